@@ -1,0 +1,434 @@
+#include "e2e_support.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// Xlib last: its macros (None, Bool, Status, ...) clash with Qt's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace dd::e2e {
+
+namespace {
+
+constexpr int kPollMs = 50;
+
+// A window that disappears between listing and reading raises an X error;
+// the default handler would end the test process, so errors are only noted.
+int g_lastXError = 0;
+int RecordXError(Display *, XErrorEvent *event)
+{
+    g_lastXError = event->error_code;
+    return 0;
+}
+
+struct TFdCloser {
+    int fd = -1;
+    ~TFdCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool ReapWithin(pid_t pid, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
+        if (done == pid || (done < 0 && errno == ECHILD))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+}
+
+} // namespace
+
+QString ProgramPath()
+{
+    return QStringLiteral(DODIDOVE_BINARY_DIR "/dodidove");
+}
+
+bool XvfbInstalled()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
+}
+
+// --- TXvfb ---------------------------------------------------------------
+
+TXvfb::~TXvfb()
+{
+    Stop();
+}
+
+bool TXvfb::Start(QString &error, int timeoutMs)
+{
+    const QByteArray xvfb = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("Xvfb")));
+    if (xvfb.isEmpty()) {
+        error = QStringLiteral("Xvfb is not installed");
+        return false;
+    }
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error = QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    TFdCloser readEnd{fds[0]};
+    TFdCloser writeEnd{fds[1]};
+
+    // Everything the child needs is prepared before fork: only
+    // async-signal-safe calls may run between fork and exec.
+    const QByteArray fdText = QByteArray::number(fds[1]);
+    const char *argv[] = {xvfb.constData(), "-displayfd", fdText.constData(),
+                          "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                          "-br", "-nocursor", nullptr};
+    const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        if (devNull >= 0)
+            ::close(devNull);
+        error = QStringLiteral("fork: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (pid == 0) {
+        // The server's own chatter (keymap warnings) stays out of the test log.
+        if (devNull >= 0) {
+            ::dup2(devNull, STDOUT_FILENO);
+            ::dup2(devNull, STDERR_FILENO);
+        }
+        ::fcntl(fds[1], F_SETFD, 0); // the write end survives exec
+        ::execv(argv[0], const_cast<char *const *>(argv));
+        ::_exit(127);
+    }
+    if (devNull >= 0)
+        ::close(devNull);
+    m_pid = pid;
+    ::close(writeEnd.fd);
+    writeEnd.fd = -1;
+
+    // Xvfb writes the display number and a newline once it accepts clients.
+    QByteArray number;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!number.endsWith('\n')) {
+        pollfd pfd{readEnd.fd, POLLIN, 0};
+        const int remaining = int(deadline.remainingTime());
+        if (remaining <= 0) {
+            error = QStringLiteral("Xvfb did not report a display within %1 ms").arg(timeoutMs);
+            Stop();
+            return false;
+        }
+        const int ready = ::poll(&pfd, 1, remaining);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        char buffer[32];
+        const ssize_t got = ready > 0 ? ::read(readEnd.fd, buffer, sizeof buffer) : 0;
+        if (ready > 0 && got <= 0) {
+            error = QStringLiteral("Xvfb ended before reporting a display");
+            Stop();
+            return false;
+        }
+        if (got > 0)
+            number.append(buffer, got);
+    }
+    bool ok = false;
+    const int display = number.trimmed().toInt(&ok);
+    if (!ok) {
+        error = QStringLiteral("Xvfb reported an unreadable display \"%1\"").arg(QString::fromLatin1(number));
+        Stop();
+        return false;
+    }
+    m_display = QStringLiteral(":%1").arg(display);
+    return true;
+}
+
+void TXvfb::Stop()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGTERM);
+    if (!ReapWithin(m_pid, 5000)) {
+        ::kill(m_pid, SIGKILL);
+        ReapWithin(m_pid, 5000);
+    }
+    m_pid = -1;
+    m_display.clear();
+}
+
+// --- TXConnection --------------------------------------------------------
+
+struct TXConnection::TImpl {
+    Display *display = nullptr;
+
+    QString Title(Window window) const
+    {
+        const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char *data = nullptr;
+        QString title;
+        if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format,
+                               &count, &after, &data) == Success
+            && data && type == utf8 && format == 8) {
+            title = QString::fromUtf8(reinterpret_cast<const char *>(data), int(count));
+        }
+        if (data)
+            XFree(data);
+        if (!title.isEmpty())
+            return title;
+        char *name = nullptr;
+        if (XFetchName(display, window, &name) && name) {
+            title = QString::fromLocal8Bit(name);
+            XFree(name);
+        }
+        return title;
+    }
+
+    bool Viewable(Window window) const
+    {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    }
+
+    // Every window below `parent`, depth first.
+    void Collect(Window parent, std::vector<Window> &windows) const
+    {
+        Window root = 0;
+        Window parentOut = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, parent, &root, &parentOut, &children, &count))
+            return;
+        for (unsigned int i = 0; i < count; ++i) {
+            windows.push_back(children[i]);
+            Collect(children[i], windows);
+        }
+        if (children)
+            XFree(children);
+    }
+
+    std::vector<Window> All() const
+    {
+        std::vector<Window> windows;
+        Collect(DefaultRootWindow(display), windows);
+        return windows;
+    }
+};
+
+TXConnection::TXConnection() : m_impl(std::make_unique<TImpl>()) {}
+
+TXConnection::~TXConnection()
+{
+    if (m_impl->display)
+        XCloseDisplay(m_impl->display);
+}
+
+bool TXConnection::Open(const QString &display, QString &error)
+{
+    XSetErrorHandler(RecordXError);
+    m_impl->display = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!m_impl->display) {
+        error = QStringLiteral("cannot open X display %1").arg(display);
+        return false;
+    }
+    return true;
+}
+
+std::optional<unsigned long> TXConnection::WaitForWindow(const QString &title, int timeoutMs)
+{
+    if (!m_impl->display)
+        return std::nullopt;
+    QDeadlineTimer deadline(timeoutMs);
+    do {
+        for (Window window : m_impl->All()) {
+            if (m_impl->Viewable(window) && m_impl->Title(window) == title)
+                return window;
+        }
+        QThread::msleep(kPollMs);
+    } while (!deadline.hasExpired());
+    return std::nullopt;
+}
+
+QStringList TXConnection::ViewableTitles()
+{
+    QStringList titles;
+    if (!m_impl->display)
+        return titles;
+    for (Window window : m_impl->All()) {
+        if (m_impl->Viewable(window))
+            titles << QStringLiteral("\"%1\"").arg(m_impl->Title(window));
+    }
+    return titles;
+}
+
+QImage TXConnection::Screenshot(unsigned long window)
+{
+    if (!m_impl->display)
+        return {};
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(m_impl->display, window, &attributes) || attributes.width <= 0
+        || attributes.height <= 0)
+        return {};
+    XImage *image = XGetImage(m_impl->display, window, 0, 0, unsigned(attributes.width),
+                              unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QImage result;
+    if (image->bits_per_pixel == 32 && image->depth >= 24) {
+        // 24-bit TrueColor in 32-bit pixels is 0x00RRGGBB, QImage's RGB32.
+        result = QImage(reinterpret_cast<const uchar *>(image->data), image->width, image->height,
+                        image->bytes_per_line, QImage::Format_RGB32)
+                     .copy();
+    } else {
+        result = QImage(image->width, image->height, QImage::Format_RGB32);
+        const unsigned long redMask = image->red_mask;
+        const unsigned long greenMask = image->green_mask;
+        const unsigned long blueMask = image->blue_mask;
+        auto channel = [](unsigned long pixel, unsigned long mask) {
+            if (!mask)
+                return 0;
+            const int shift = __builtin_ctzl(mask);
+            const unsigned long max = mask >> shift;
+            return int(((pixel & mask) >> shift) * 255 / max);
+        };
+        for (int y = 0; y < image->height; ++y) {
+            for (int x = 0; x < image->width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                result.setPixel(x, y, qRgb(channel(pixel, redMask), channel(pixel, greenMask),
+                                           channel(pixel, blueMask)));
+            }
+        }
+    }
+    XDestroyImage(image);
+    return result;
+}
+
+bool TXConnection::SendClose(unsigned long window)
+{
+    if (!m_impl->display)
+        return false;
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_impl->display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(m_impl->display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    g_lastXError = 0;
+    const Status sent = XSendEvent(m_impl->display, window, False, NoEventMask, &event);
+    XSync(m_impl->display, False);
+    return sent != 0 && g_lastXError == 0;
+}
+
+// --- TProgramRun ---------------------------------------------------------
+
+TProgramRun::TProgramRun() = default;
+
+TProgramRun::~TProgramRun()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool TProgramRun::Start(const QStringList &arguments, const QString &display, QString &error)
+{
+    if (!m_home.isValid()) {
+        error = QStringLiteral("cannot create a temporary home: %1").arg(m_home.errorString());
+        return false;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The test process itself runs offscreen; the program must use the X server.
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("XAUTHORITY"));
+    if (display.isEmpty())
+        environment.remove(QStringLiteral("DISPLAY"));
+    else
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
+    // Keep the program away from the desktop session of whoever runs the tests.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    m_process.setProcessEnvironment(environment);
+    m_process.setWorkingDirectory(m_home.path());
+    m_process.start(ProgramPath(), arguments);
+    if (!m_process.waitForStarted(10000)) {
+        error = QStringLiteral("cannot start %1: %2").arg(ProgramPath(), m_process.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool TProgramRun::WaitForExit(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    // Drain the pipes while waiting so a chatty program never blocks on them.
+    while (m_process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        m_process.waitForFinished(kPollMs);
+        m_stdout += m_process.readAllStandardOutput();
+        m_stderr += m_process.readAllStandardError();
+    }
+    m_stdout += m_process.readAllStandardOutput();
+    m_stderr += m_process.readAllStandardError();
+    return m_process.state() == QProcess::NotRunning;
+}
+
+int TProgramRun::ExitCode() const
+{
+    return m_process.exitCode();
+}
+
+bool TProgramRun::Crashed() const
+{
+    return m_process.exitStatus() == QProcess::CrashExit;
+}
+
+QByteArray TProgramRun::StandardOutput()
+{
+    m_stdout += m_process.readAllStandardOutput();
+    return m_stdout;
+}
+
+QByteArray TProgramRun::StandardError()
+{
+    m_stderr += m_process.readAllStandardError();
+    return m_stderr;
+}
+
+qsizetype NonBlackPixels(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    qsizetype count = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if ((line[x] & 0x00ffffff) != 0)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace dd::e2e
