@@ -33,4 +33,12 @@ IDialogService &DialogService();
 // Installs a service (not owned); nullptr restores the Qt implementation.
 void SetDialogService(IDialogService *service);
 
+// The HTML a message box shows for a text in the program's mark-up: each run
+// of text carries its running format as a span, each break (a "<br ...>" tag
+// or a line end) ends a paragraph, unknown tags vanish.  Text is HTML-escaped.
+QString MarkupToHtml(const QString &markup);
+// A plain text (a file name, say) made safe to embed in mark-up: the
+// language has no escapes, but "<<>" shows a single "<".
+QString PlainToMarkup(const QString &text);
+
 } // namespace dd

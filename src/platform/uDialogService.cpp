@@ -1,0 +1,313 @@
+#include "uDialogService.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPalette>
+#include <atomic>
+
+namespace dd {
+
+namespace {
+
+// The program's messages are written in its own small mark-up language
+// ("<b>", "<size 14>", "<color red>", "<br center>", "<url target>", ...):
+// tags change a running format from where they stand and do not nest, a "<"
+// inside a tag is shown literally, unknown tags vanish, and there are no
+// entities.  A message box understands HTML, so each run of text becomes a
+// span carrying the whole running format and each break ends a paragraph.
+struct TRunFormat {
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    QString color;  // CSS colour; empty = default
+    int pointSize = 0; // 0 = default
+    QString font;   // empty = default
+};
+
+QString namedColor(const QString &upperName)
+{
+    struct Entry {
+        const char *name;
+        int r, g, b;
+    };
+    static const Entry table[] = {
+        {"RED", 255, 0, 0},       {"LIME", 0, 255, 0},        {"GREEN", 0, 128, 0},
+        {"MAROON", 128, 0, 0},    {"YELLOW", 255, 255, 0},    {"NAVY", 0, 0, 128},
+        {"BLUE", 0, 0, 255},      {"LTGRAY", 192, 192, 192},  {"BLACK", 0, 0, 0},
+        {"MEDGRAY", 160, 160, 164}, {"WHITE", 255, 255, 255}, {"SILVER", 192, 192, 192},
+        {"AQUA", 0, 255, 255},    {"TEAL", 0, 128, 128},      {"DKGRAY", 128, 128, 128},
+        {"MONEYGREEN", 192, 220, 192}, {"OLIVE", 128, 128, 0}, {"CREAM", 255, 251, 240},
+        {"PURPLE", 128, 0, 128},  {"SKYBLUE", 166, 202, 240}, {"FUCHSIA", 255, 0, 255},
+        {"GRAY", 128, 128, 128},
+    };
+    for (const Entry &e : table) {
+        if (upperName == QLatin1String(e.name))
+            return QColor(e.r, e.g, e.b).name();
+    }
+    if (upperName == QLatin1String("BTNFACE"))
+        return QApplication::palette().color(QPalette::Button).name();
+    if (upperName == QLatin1String("APPWORKSPACE"))
+        return QApplication::palette().color(QPalette::Dark).name();
+    return {};
+}
+
+class TMarkupToHtml {
+public:
+    QString Convert(const QString &markup)
+    {
+        bool inTag = false;
+        QString tag;
+        for (QChar c : markup) {
+            if (c == QChar(0))
+                break;
+            if (!inTag) {
+                if (c == u'<') {
+                    inTag = true;
+                    tag.clear();
+                } else if (c == u'\n') {
+                    Break(QString()); // plain line ends of dialog texts ("\r\n")
+                } else if (c != u'\r') {
+                    m_text += c;
+                }
+            } else if (c == u'<') {
+                m_text += c;
+            } else if (c == u'>') {
+                inTag = false;
+                ApplyTag(tag);
+            } else {
+                tag += c;
+            }
+        }
+        FlushRun();
+        EndParagraph(QString());
+        return m_html;
+    }
+
+private:
+    void ApplyTag(const QString &tagText)
+    {
+        if (tagText.startsWith(u' '))
+            return;
+        const int blank = tagText.indexOf(u' ');
+        const QString name = (blank < 0 ? tagText : tagText.left(blank)).trimmed().toUpper();
+        const QString argument = blank < 0 ? QString() : tagText.mid(blank + 1).trimmed();
+        const QString upperArgument = argument.toUpper();
+        if (name == QLatin1String("BR")) {
+            Break(upperArgument);
+            return;
+        }
+        FlushRun();
+        if (name == QLatin1String("B") || name == QLatin1String("/B"))
+            m_format.bold = name == QLatin1String("B");
+        else if (name == QLatin1String("I") || name == QLatin1String("/I"))
+            m_format.italic = name == QLatin1String("I");
+        else if (name == QLatin1String("U") || name == QLatin1String("/U"))
+            m_format.underline = name == QLatin1String("U");
+        else if (name == QLatin1String("S") || name == QLatin1String("/S"))
+            m_format.strike = name == QLatin1String("S");
+        else if (name == QLatin1String("COLOR")) {
+            const QString color = namedColor(upperArgument);
+            if (!color.isEmpty())
+                m_format.color = color;
+        } else if (name == QLatin1String("/COLOR"))
+            m_format.color.clear();
+        else if (name == QLatin1String("SIZE")) {
+            bool ok = false;
+            const int size = argument.toInt(&ok);
+            // A size that is not a positive integer would make the text
+            // invisible; keep the default size instead.
+            m_format.pointSize = ok && size > 0 ? size : 0;
+        } else if (name == QLatin1String("/SIZE"))
+            m_format.pointSize = 0;
+        else if (name == QLatin1String("FONT"))
+            m_format.font = argument;
+        else if (name == QLatin1String("/FONT"))
+            m_format.font.clear();
+        else if (name == QLatin1String("URL") || name == QLatin1String("MAIL")
+                 || name == QLatin1String("LINK")) {
+            m_savedFormat = m_format;
+            m_format.underline = true;
+            m_format.color = QColor(0, 0, 128).name();
+            if (name == QLatin1String("URL"))
+                m_link = argument;
+            else if (name == QLatin1String("MAIL"))
+                m_link = argument.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)
+                             ? argument
+                             : QStringLiteral("mailto:") + argument;
+            else
+                m_link.clear(); // owner-defined links have no target in a message box
+        } else if (name == QLatin1String("/URL") || name == QLatin1String("/MAIL")
+                   || name == QLatin1String("/LINK")) {
+            m_format = m_savedFormat;
+            m_link.clear();
+        }
+        // Any other tag is dropped.
+    }
+
+    void Break(const QString &upperArgument)
+    {
+        FlushRun();
+        QString align;
+        if (upperArgument == QLatin1String("LEFT"))
+            align = QStringLiteral("left");
+        else if (upperArgument == QLatin1String("RIGHT"))
+            align = QStringLiteral("right");
+        else if (upperArgument == QLatin1String("CENTER"))
+            align = QStringLiteral("center");
+        EndParagraph(align);
+    }
+
+    void FlushRun()
+    {
+        if (m_text.isEmpty())
+            return;
+        QString style;
+        if (m_format.bold)
+            style += QStringLiteral("font-weight:bold;");
+        if (m_format.italic)
+            style += QStringLiteral("font-style:italic;");
+        if (m_format.underline || m_format.strike) {
+            style += QStringLiteral("text-decoration:");
+            if (m_format.underline)
+                style += QStringLiteral(" underline");
+            if (m_format.strike)
+                style += QStringLiteral(" line-through");
+            style += u';';
+        }
+        if (!m_format.color.isEmpty())
+            style += QStringLiteral("color:%1;").arg(m_format.color);
+        if (m_format.pointSize > 0)
+            style += QStringLiteral("font-size:%1pt;").arg(m_format.pointSize);
+        if (!m_format.font.isEmpty())
+            style += QStringLiteral("font-family:'%1';").arg(m_format.font.toHtmlEscaped());
+        QString run = m_text.toHtmlEscaped();
+        if (!style.isEmpty())
+            run = QStringLiteral("<span style=\"%1\">%2</span>").arg(style, run);
+        if (!m_link.isEmpty())
+            run = QStringLiteral("<a href=\"%1\">%2</a>").arg(m_link.toHtmlEscaped(), run);
+        m_paragraph += run;
+        m_text.clear();
+    }
+
+    void EndParagraph(const QString &align)
+    {
+        const QString content = m_paragraph.isEmpty() ? QStringLiteral("&nbsp;") : m_paragraph;
+        if (align.isEmpty())
+            m_html += QStringLiteral("<p style=\"margin:0\">%1</p>").arg(content);
+        else
+            m_html += QStringLiteral("<p align=\"%1\" style=\"margin:0\">%2</p>").arg(align, content);
+        m_paragraph.clear();
+    }
+
+    TRunFormat m_format;
+    TRunFormat m_savedFormat;
+    QString m_link;
+    QString m_text;
+    QString m_paragraph;
+    QString m_html;
+};
+
+QWidget *dialogParent()
+{
+    return QApplication::activeWindow();
+}
+
+QString captionOr(const QString &title)
+{
+    if (!title.isEmpty())
+        return title;
+    const QString name = QGuiApplication::applicationDisplayName();
+    return name.isEmpty() ? QCoreApplication::applicationName() : name;
+}
+
+// The desktop's dialogs, shown modally over the active window.  Must be called
+// on the main thread.
+class TQtDialogService final : public IDialogService {
+public:
+    void ShowMessage(const QString &text, const QString &title) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, captionOr(title), MarkupToHtml(text), QMessageBox::Ok,
+                        dialogParent());
+        box.setTextFormat(Qt::RichText);
+        box.setTextInteractionFlags(Qt::TextBrowserInteraction);
+        box.exec();
+    }
+
+    bool AskYesNo(const QString &text, const QString &title) override
+    {
+        QMessageBox box(QMessageBox::Question, captionOr(title), MarkupToHtml(text),
+                        QMessageBox::Yes | QMessageBox::No, dialogParent());
+        box.setTextFormat(Qt::RichText);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    QStringList OpenFiles(const QString &title, const QString &folder, const QString &filter,
+                          bool multiSelect) override
+    {
+        if (multiSelect)
+            return QFileDialog::getOpenFileNames(dialogParent(), title, folder, filter);
+        const QString file = QFileDialog::getOpenFileName(dialogParent(), title, folder, filter);
+        return file.isEmpty() ? QStringList() : QStringList{file};
+    }
+
+    QString SaveFile(const QString &title, const QString &folder, const QString &filter,
+                     const QString &defaultName) override
+    {
+        QString start = folder;
+        if (!defaultName.isEmpty())
+            start = folder.isEmpty() ? defaultName : QDir(folder).filePath(defaultName);
+        // Callers decide themselves whether an existing file may be replaced
+        // (some ask, some always or never accept), so the dialog does not ask.
+        return QFileDialog::getSaveFileName(dialogParent(), title, start, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    }
+
+    QString PickFolder(const QString &title, const QString &folder) override
+    {
+        const QString start = QFileInfo(folder).isDir() ? folder : QString();
+        return QFileDialog::getExistingDirectory(dialogParent(), title, start,
+                                                 QFileDialog::ShowDirsOnly);
+    }
+};
+
+TQtDialogService &qtService()
+{
+    static TQtDialogService service;
+    return service;
+}
+
+std::atomic<IDialogService *> g_installed{nullptr};
+
+} // namespace
+
+QString MarkupToHtml(const QString &markup)
+{
+    return TMarkupToHtml().Convert(markup);
+}
+
+QString PlainToMarkup(const QString &text)
+{
+    QString result = text;
+    result.replace(u'<', QStringLiteral("<<>"));
+    return result;
+}
+
+IDialogService &DialogService()
+{
+    IDialogService *installed = g_installed.load();
+    return installed ? *installed : qtService();
+}
+
+void SetDialogService(IDialogService *service)
+{
+    g_installed.store(service);
+}
+
+} // namespace dd

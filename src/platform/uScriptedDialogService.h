@@ -1,0 +1,80 @@
+#pragma once
+// A dialog service for tests: it answers from a queue loaded beforehand and
+// records every call, so a test can drive code that asks the user and then
+// check what was asked.  Constructing one installs it; destroying it puts
+// back the service that was installed before.
+//
+// Answers are consumed in order by the calls that need one (messages need
+// none).  A call whose next queued answer is of another kind, or that finds
+// the queue empty, is recorded as unexpected and gets the cancel answer (No,
+// an empty list or an empty name), leaving the queue as it was.  Main thread
+// only, like the real dialogs.
+
+#include "uDialogService.h"
+
+#include <deque>
+#include <vector>
+
+namespace dd {
+
+class TScriptedDialogService final : public IDialogService {
+public:
+    enum class Kind { Message, YesNo, OpenFiles, SaveFile, PickFolder };
+
+    struct TCall {
+        Kind kind = Kind::Message;
+        QString title;
+        QString text;        // the message or question; empty for file dialogs
+        QString folder;      // the start folder of file and folder dialogs
+        QString filter;
+        QString defaultName; // SaveFile
+        bool multiSelect = false;
+        bool unexpected = false; // no fitting answer was queued
+    };
+
+    TScriptedDialogService();
+    ~TScriptedDialogService() override;
+    TScriptedDialogService(const TScriptedDialogService &) = delete;
+    TScriptedDialogService &operator=(const TScriptedDialogService &) = delete;
+
+    void QueueYesNo(bool yes);
+    void QueueFiles(const QStringList &files);
+    void QueueSaveName(const QString &name);
+    void QueueFolder(const QString &folder);
+    // Cancels whichever dialog comes next (answers No to a question).
+    void QueueCancel();
+
+    const std::vector<TCall> &Calls() const { return m_calls; }
+    int CountCalls(Kind kind) const;
+    int UnexpectedCalls() const;
+    // Answers still waiting for their call.
+    int PendingAnswers() const { return static_cast<int>(m_answers.size()); }
+    void Clear();
+
+    void ShowMessage(const QString &text, const QString &title = {}) override;
+    bool AskYesNo(const QString &text, const QString &title = {}) override;
+    QStringList OpenFiles(const QString &title, const QString &folder, const QString &filter,
+                          bool multiSelect) override;
+    QString SaveFile(const QString &title, const QString &folder, const QString &filter,
+                     const QString &defaultName) override;
+    QString PickFolder(const QString &title, const QString &folder) override;
+
+private:
+    struct TAnswer {
+        bool cancel = false;
+        Kind kind = Kind::YesNo;
+        bool yes = false;
+        QStringList values;
+    };
+
+    // Records the call and takes the next answer when it fits; nullptr when
+    // the caller must give the cancel answer.
+    const TAnswer *Take(TCall call);
+
+    std::deque<TAnswer> m_answers;
+    std::vector<TCall> m_calls;
+    TAnswer m_current;
+    IDialogService *m_previous = nullptr;
+};
+
+} // namespace dd

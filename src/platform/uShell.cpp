@@ -1,0 +1,234 @@
+#include "uShell.h"
+
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QStorageInfo>
+#include <QUrl>
+#include <QtDebug>
+#include <algorithm>
+#include <sys/statvfs.h>
+
+namespace dd {
+
+namespace {
+
+const QString kCopiedFilesFormat = QStringLiteral("x-special/gnome-copied-files");
+
+// The nearest existing folder or file on the way from path up to the root,
+// absolute; empty when even the root cannot be reached (an empty path).
+QString nearestExisting(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (;;) {
+        if (QFileInfo::exists(current))
+            return current;
+        const QString parent = QFileInfo(current).absolutePath();
+        if (parent == current)
+            return {};
+        current = parent;
+    }
+}
+
+void openFolderOf(const QString &absolutePath)
+{
+    const QString folder = QFileInfo(absolutePath).absolutePath();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        qWarning() << "Cannot open the folder" << folder;
+}
+
+} // namespace
+
+bool OpenUrl(const QString &address)
+{
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    QUrl url(trimmed, QUrl::TolerantMode);
+    if (url.scheme().isEmpty() || !url.isValid()) {
+        if (trimmed.contains(u'@') && !trimmed.contains(u'/'))
+            url = QUrl(QStringLiteral("mailto:") + trimmed, QUrl::TolerantMode);
+        else
+            url = QUrl::fromUserInput(trimmed);
+    }
+    if (!url.isValid())
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+bool ShowInFileManager(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        openFolderOf(absolute);
+        return true;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded)} << QString();
+    // Starting a file manager may take a while: wait for its answer in the
+    // event loop rather than freezing the window.
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 10000), qApp);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp,
+                     [watcher, absolute](QDBusPendingCallWatcher *) {
+                         if (watcher->isError())
+                             openFolderOf(absolute);
+                         watcher->deleteLater();
+                     });
+    return true;
+}
+
+bool MoveToTrash(const QString &path, QString *errorText)
+{
+    auto fail = [errorText](const QString &reason) {
+        if (errorText)
+            *errorText = reason;
+        return false;
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("No file name given"));
+    const QFileInfo info(path);
+    // exists() follows links; a dangling link is still something to remove.
+    if (!info.exists() && !info.isSymLink())
+        return fail(QStringLiteral("The file does not exist: %1").arg(path));
+    QFile file(path);
+    if (!file.moveToTrash())
+        return fail(QStringLiteral("Cannot move %1 to the trash: %2").arg(path, file.errorString()));
+    return true;
+}
+
+std::unique_ptr<QMimeData> MakeFileListMimeData(const QStringList &files, bool cut)
+{
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    QByteArray copied = cut ? QByteArrayLiteral("cut") : QByteArrayLiteral("copy");
+    QStringList plain;
+    for (const QString &file : files) {
+        const QString absolute = QFileInfo(file).absoluteFilePath();
+        const QUrl url = QUrl::fromLocalFile(absolute);
+        urls << url;
+        copied += '\n' + url.toEncoded();
+        plain << absolute;
+    }
+    data->setUrls(urls);
+    data->setData(kCopiedFilesFormat, copied);
+    data->setText(plain.join(u'\n'));
+    return data;
+}
+
+QStringList FileListFromMimeData(const QMimeData *data)
+{
+    if (!data)
+        return {};
+    QList<QUrl> urls;
+    if (data->hasUrls()) {
+        urls = data->urls();
+    } else if (data->hasFormat(kCopiedFilesFormat)) {
+        const QList<QByteArray> lines = data->data(kCopiedFilesFormat).split('\n');
+        // The first line is the operation ("copy" or "cut").
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            if (!line.isEmpty())
+                urls << QUrl::fromEncoded(line);
+        }
+    }
+    QStringList files;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            files << url.toLocalFile();
+    }
+    return files;
+}
+
+bool WriteClipboardFiles(const QStringList &files, bool cut)
+{
+    if (files.isEmpty())
+        return false;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->setMimeData(MakeFileListMimeData(files, cut).release()); // the clipboard owns it
+    return true;
+}
+
+QStringList ReadClipboardFiles()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return {};
+    return FileListFromMimeData(clipboard->mimeData());
+}
+
+bool IsLocalRealVolume(const QByteArray &fileSystemType, const QByteArray &device)
+{
+    static const QByteArrayList excluded = {
+        // pseudo and memory file systems
+        "proc", "sysfs", "tmpfs", "devtmpfs", "devpts", "ramfs", "rootfs", "cgroup", "cgroup2",
+        "securityfs", "pstore", "debugfs", "tracefs", "configfs", "fusectl", "mqueue", "hugetlbfs",
+        "bpf", "autofs", "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs", "selinuxfs", "nfsd",
+        // container and live-system layers: their content is that of other mounts
+        "overlay", "aufs",
+        // network
+        "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "9p", "ceph", "glusterfs", "davfs",
+        // read-only images (snaps, live media, optical discs)
+        "squashfs", "erofs", "cramfs", "iso9660", "udf"};
+    if (fileSystemType.isEmpty() || device.isEmpty())
+        return false;
+    // fuse.<driver> mounts are user-space views (sshfs, rclone, gvfs, portals);
+    // a plain "fuse" type tells nothing of what lies behind it.
+    if (fileSystemType == "fuse" || fileSystemType.startsWith("fuse."))
+        return false;
+    return !excluded.contains(fileSystemType);
+}
+
+QStringList LocalVolumes()
+{
+    QStringList roots;
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !volume.isReady())
+            continue;
+        if (IsLocalRealVolume(volume.fileSystemType(), volume.device()))
+            roots << volume.rootPath();
+    }
+    std::sort(roots.begin(), roots.end());
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    return roots;
+}
+
+quint32 VolumeId(const QString &path)
+{
+    const QString existing = nearestExisting(path);
+    if (existing.isEmpty())
+        return 0;
+    struct statvfs facts {};
+    if (statvfs(QFile::encodeName(existing).constData(), &facts) != 0)
+        return 0;
+    const auto fsid = static_cast<unsigned long long>(facts.f_fsid);
+    return static_cast<quint32>(fsid ^ (fsid >> 32));
+}
+
+QString MountPointOf(const QString &path)
+{
+    const QString existing = nearestExisting(path);
+    if (existing.isEmpty())
+        return {};
+    const QStorageInfo storage(existing);
+    if (!storage.isValid())
+        return {};
+    return storage.rootPath();
+}
+
+} // namespace dd
