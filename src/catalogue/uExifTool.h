@@ -1,0 +1,59 @@
+#pragma once
+// Running exiftool.  The tool is always started with an argument vector,
+// never through a shell, so any file name reaches it intact.  A thread that
+// holds a TExifToolSession keeps one exiftool process in its batch ("stay
+// open") mode and feeds it one file at a time; the lines it returns for a
+// file are those of a one-shot run.  Threads without a session, names the
+// batch mode cannot carry (a line break in the name) and a batch process that
+// died use a one-shot run.  A run longer than kExifToolTimeoutMs is killed and
+// answers empty lines.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace dd {
+
+constexpr int kExifToolTimeoutMs = 20000;
+
+// The tool's path: the value set by SetExifToolPath, or DefaultExifToolPath()
+// while nothing was set.  An empty path means "do not run".  Any thread.
+QString ExifToolPath();
+void SetExifToolPath(const QString &path);
+// The shared data folder's "Vantrel/Exif/exiftool" when that file exists,
+// else the exiftool found on the PATH, else empty.
+QString DefaultExifToolPath();
+
+// Runs the tool on fileName.  Answers false, lines unchanged, when the path is
+// empty or the tool cannot start.  Otherwise lines become the tool's standard
+// output split into lines (empty after a run that was killed) and the answer
+// is true.  Standard error is discarded.  Any thread; each run uses its own
+// buffers.
+bool RunExifTool(const QString &fileName, QStringList &lines);
+
+class TExifBatch;
+
+// Gives the creating thread a batch-mode exiftool process for as long as the
+// session lives (started at the first run).  Sessions nest; each must be
+// destroyed on the thread that created it.
+class TExifToolSession {
+public:
+    TExifToolSession();
+    ~TExifToolSession();
+    TExifToolSession(const TExifToolSession &) = delete;
+    TExifToolSession &operator=(const TExifToolSession &) = delete;
+
+    // The session of the calling thread, or null.
+    static TExifToolSession *Current();
+    TExifBatch *Batch(const QString &toolPath);
+    void DropBatch();
+
+private:
+    TExifToolSession *m_previous;
+    std::unique_ptr<TExifBatch> m_batch;
+};
+
+// The tool's output (UTF-8) as lines.
+QStringList SplitToolOutput(const QByteArray &output);
+
+} // namespace dd
