@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QSaveFile>
 #include <QStorageInfo>
 #include <QUrl>
 #include <QtDebug>
@@ -44,6 +45,45 @@ void openFolderOf(const QString &absolutePath)
     const QString folder = QFileInfo(absolutePath).absolutePath();
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
         qWarning() << "Cannot open the folder" << folder;
+}
+
+// The trash keeps, next to each trashed file, a ".trashinfo" whose Path line
+// says where to restore it; the format requires that path URL-escaped.  Some
+// Qt versions write it raw, which breaks restoring any name with "%" and
+// cuts the file in two for a name with a line break.  Rewrite the line
+// escaped when it was written raw (the absolute source path, or its tail
+// relative to the top of its file system).
+void escapeTrashInfoPath(const QString &sourcePath, const QString &trashedPath)
+{
+    const QFileInfo trashed(trashedPath);
+    const QDir filesDir = trashed.absoluteDir();
+    if (filesDir.dirName() != QLatin1String("files"))
+        return;
+    const QString infoPath = QDir(filesDir.absolutePath() + QStringLiteral("/../info"))
+                                 .absoluteFilePath(trashed.fileName() + QStringLiteral(".trashinfo"));
+    QFile infoFile(infoPath);
+    if (!infoFile.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray info = infoFile.readAll();
+    infoFile.close();
+    const QByteArray pathKey = "\nPath=";
+    const QByteArray dateKey = "\nDeletionDate=";
+    const qsizetype pathAt = info.indexOf(pathKey);
+    const qsizetype dateAt = info.lastIndexOf(dateKey);
+    if (pathAt < 0 || dateAt < pathAt)
+        return;
+    const qsizetype valueAt = pathAt + pathKey.size();
+    const QByteArray written = info.mid(valueAt, dateAt - valueAt);
+    const QByteArray source = sourcePath.toUtf8();
+    if (written.isEmpty() || !(written == source || source.endsWith('/' + written)))
+        return;
+    const QByteArray escaped = QUrl::toPercentEncoding(QString::fromUtf8(written), "/");
+    if (escaped == written)
+        return;
+    const QByteArray repaired = info.left(valueAt) + escaped + info.mid(dateAt);
+    QSaveFile out(infoPath); // replaced whole or not at all
+    if (!out.open(QIODevice::WriteOnly) || out.write(repaired) != repaired.size() || !out.commit())
+        qWarning() << "Cannot rewrite" << infoPath << out.errorString();
 }
 
 } // namespace
@@ -104,9 +144,11 @@ bool MoveToTrash(const QString &path, QString *errorText)
     // exists() follows links; a dangling link is still something to remove.
     if (!info.exists() && !info.isSymLink())
         return fail(QStringLiteral("The file does not exist: %1").arg(path));
+    const QString absolute = info.absoluteFilePath();
     QFile file(path);
     if (!file.moveToTrash())
         return fail(QStringLiteral("Cannot move %1 to the trash: %2").arg(path, file.errorString()));
+    escapeTrashInfoPath(absolute, file.fileName()); // fileName() is now the place in the trash
     return true;
 }
 
