@@ -1,6 +1,6 @@
 #include "uExifTool.h"
 
-#include "uCatalogueFolders.h"
+#include "uFolders.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -17,6 +18,7 @@ namespace {
 
 std::mutex g_pathLock;
 std::optional<QString> g_path;
+std::atomic<int> g_timeoutMs{kDefaultExifToolTimeoutMs};
 thread_local TExifToolSession *t_session = nullptr;
 
 // A relative name that begins with "-" would read as an option; "./" keeps it
@@ -45,12 +47,12 @@ RunResult RunOneShot(const QString &tool, const QString &argument, QByteArray &o
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(kExifToolTimeoutMs))
+    if (!process.waitForStarted(ExifToolTimeoutMs()))
         return RunResult::NotStarted;
-    if (!process.waitForFinished(kExifToolTimeoutMs)) {
+    if (!process.waitForFinished(ExifToolTimeoutMs())) {
         process.kill();
         process.waitForFinished(-1);
-        qWarning() << "exiftool: killed after" << kExifToolTimeoutMs << "ms on" << argument;
+        qWarning() << "exiftool: killed after" << ExifToolTimeoutMs() << "ms on" << argument;
         return RunResult::TimedOut;
     }
     output = process.readAllStandardOutput();
@@ -72,7 +74,7 @@ public:
                                 QStringLiteral("-")});
         m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start();
-        m_started = m_process.waitForStarted(kExifToolTimeoutMs);
+        m_started = m_process.waitForStarted(ExifToolTimeoutMs());
     }
 
     ~TExifBatch()
@@ -89,6 +91,7 @@ public:
     }
 
     const QString &Tool() const { return m_tool; }
+    qint64 ProcessId() const { return m_process.processId(); }
     bool Alive() const { return m_started && m_process.state() == QProcess::Running; }
 
     RunResult Run(const QString &argument, QByteArray &output)
@@ -99,7 +102,7 @@ public:
         QByteArray command = QFile::encodeName(argument) + "\n-execute" + QByteArray::number(m_counter) + "\n";
         if (m_process.write(command) != command.size())
             return RunResult::Died;
-        QDeadlineTimer deadline(kExifToolTimeoutMs);
+        QDeadlineTimer deadline(ExifToolTimeoutMs());
         QByteArray received;
         for (;;) {
             received += m_process.readAllStandardOutput();
@@ -112,7 +115,7 @@ public:
             if (m_process.state() != QProcess::Running)
                 return RunResult::Died;
             if (deadline.hasExpired()) {
-                qWarning() << "exiftool: killed after" << kExifToolTimeoutMs << "ms on" << argument;
+                qWarning() << "exiftool: killed after" << ExifToolTimeoutMs() << "ms on" << argument;
                 m_process.kill();
                 m_process.waitForFinished(-1);
                 return RunResult::TimedOut;
@@ -141,10 +144,20 @@ QStringList SplitToolOutput(const QByteArray &output)
 
 QString DefaultExifToolPath()
 {
-    const QString shared = CatalogueSharedDataFolder() + QStringLiteral("/Vantrel/Exif/exiftool");
+    const QString shared = WithTrailingSlash(SharedDataFolder()) + QStringLiteral("Vantrel/Exif/exiftool");
     if (QFileInfo(shared).isFile())
         return shared;
     return QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+}
+
+int ExifToolTimeoutMs()
+{
+    return g_timeoutMs.load();
+}
+
+void SetExifToolTimeoutMs(int ms)
+{
+    g_timeoutMs.store(ms);
 }
 
 QString ExifToolPath()
@@ -197,6 +210,11 @@ TExifBatch *TExifToolSession::Batch(const QString &toolPath)
         }
     }
     return m_batch.get();
+}
+
+qint64 TExifToolSession::BatchProcessId() const
+{
+    return m_batch && m_batch->Alive() ? m_batch->ProcessId() : 0;
 }
 
 void TExifToolSession::DropBatch()

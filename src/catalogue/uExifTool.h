@@ -5,8 +5,8 @@
 // open") mode and feeds it one file at a time; the lines it returns for a
 // file are those of a one-shot run.  Threads without a session, names the
 // batch mode cannot carry (a line break in the name) and a batch process that
-// died use a one-shot run.  A run longer than kExifToolTimeoutMs is killed and
-// answers empty lines.
+// died use a one-shot run.  A run longer than ExifToolTimeoutMs() (20 seconds
+// unless changed) is killed and answers empty lines.
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +14,9 @@
 
 namespace dd {
 
-constexpr int kExifToolTimeoutMs = 20000;
+constexpr int kDefaultExifToolTimeoutMs = 20000;
+int ExifToolTimeoutMs();
+void SetExifToolTimeoutMs(int ms);
 
 // The tool's path: the value set by SetExifToolPath, or DefaultExifToolPath()
 // while nothing was set.  An empty path means "do not run".  Any thread.
@@ -47,6 +49,8 @@ public:
     static TExifToolSession *Current();
     TExifBatch *Batch(const QString &toolPath);
     void DropBatch();
+    // The process id of the running batch process, or 0.
+    qint64 BatchProcessId() const;
 
 private:
     TExifToolSession *m_previous;

@@ -2,6 +2,7 @@
 
 #include "uCatalogueDates.h"
 #include "uCatalogueDb.h"
+#include "uShell.h"
 #include "uTable.h"
 
 #include <QFile>
@@ -9,7 +10,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace dd {
@@ -65,14 +65,6 @@ bool ReadDirEntry(const QString &path, TDirEntry &entry)
     return ReadDirEntry(QFile::encodeName(path), name, entry);
 }
 
-qint32 VolumeSerial(const QString &path)
-{
-    struct statvfs info {};
-    if (path.isEmpty() || statvfs(QFile::encodeName(path).constData(), &info) != 0)
-        return 0;
-    const quint64 fsid = quint64(info.f_fsid);
-    return qint32(quint32(fsid ^ (fsid >> 32)));
-}
 
 QString ExtractExtension(const QString &name)
 {
@@ -245,7 +237,7 @@ void TSNFichier::LoadFromSearch(const QString &folder, const TDirEntry &entry)
 {
     TBaseSNFichier::LoadFromSearch(folder, entry);
     // The folder's own file system: the id of the mount that holds the file.
-    SerialNo = VolumeSerial(folder.isEmpty() ? QStringLiteral(".") : folder);
+    SerialNo = qint32(VolumeId(folder.isEmpty() ? QStringLiteral(".") : folder));
 }
 
 } // namespace dd

@@ -43,8 +43,6 @@ struct TDirEntry {
 bool ReadDirEntry(const QString &path, TDirEntry &entry);
 // The same from the encoded name, for names read from a directory listing.
 bool ReadDirEntry(const QByteArray &encodedPath, const QString &name, TDirEntry &entry);
-// The 32-bit id of the file system holding path; 0 when unknown.
-qint32 VolumeSerial(const QString &path);
 
 const TGridColumnsList &SRColumns();
 const TGridColumnsList &SNColumns();
