@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPalette>
+#include <QThread>
 #include <atomic>
+#include <cstdio>
 
 namespace dd {
 
@@ -212,6 +214,20 @@ private:
     QString m_html;
 };
 
+// Dialogs need the GUI application and its thread.  Elsewhere (a
+// command-line tool, a worker thread by mistake) a message goes to standard
+// error and every question is answered as if cancelled, instead of crashing.
+bool canShowDialogs(const QString &what)
+{
+    const bool gui = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+    if (gui && QThread::currentThread() == QCoreApplication::instance()->thread())
+        return true;
+    std::fprintf(stderr, "%s\n", what.toLocal8Bit().constData());
+    if (gui)
+        qWarning("A dialog was requested outside the main thread; it was not shown");
+    return false;
+}
+
 QWidget *dialogParent()
 {
     return QApplication::activeWindow();
@@ -231,6 +247,8 @@ class TQtDialogService final : public IDialogService {
 public:
     void ShowMessage(const QString &text, const QString &title) override
     {
+        if (!canShowDialogs(text))
+            return;
         QMessageBox box(QMessageBox::NoIcon, captionOr(title), MarkupToHtml(text), QMessageBox::Ok,
                         dialogParent());
         box.setTextFormat(Qt::RichText);
@@ -240,6 +258,8 @@ public:
 
     bool AskYesNo(const QString &text, const QString &title) override
     {
+        if (!canShowDialogs(text))
+            return false;
         QMessageBox box(QMessageBox::Question, captionOr(title), MarkupToHtml(text),
                         QMessageBox::Yes | QMessageBox::No, dialogParent());
         box.setTextFormat(Qt::RichText);
@@ -251,6 +271,8 @@ public:
     QStringList OpenFiles(const QString &title, const QString &folder, const QString &filter,
                           bool multiSelect) override
     {
+        if (!canShowDialogs(title))
+            return {};
         if (multiSelect)
             return QFileDialog::getOpenFileNames(dialogParent(), title, folder, filter);
         const QString file = QFileDialog::getOpenFileName(dialogParent(), title, folder, filter);
@@ -260,6 +282,8 @@ public:
     QString SaveFile(const QString &title, const QString &folder, const QString &filter,
                      const QString &defaultName) override
     {
+        if (!canShowDialogs(title))
+            return {};
         QString start = folder;
         if (!defaultName.isEmpty())
             start = folder.isEmpty() ? defaultName : QDir(folder).filePath(defaultName);
@@ -271,6 +295,8 @@ public:
 
     QString PickFolder(const QString &title, const QString &folder) override
     {
+        if (!canShowDialogs(title))
+            return {};
         const QString start = QFileInfo(folder).isDir() ? folder : QString();
         return QFileDialog::getExistingDirectory(dialogParent(), title, start,
                                                  QFileDialog::ShowDirsOnly);

@@ -58,6 +58,9 @@ public:
     // Run the receiver's handler on the main thread and return its Result; the
     // calling thread waits.  From the main thread the handler runs at once.
     // Returns 0 when no receiver has this handle (or it goes away meanwhile).
+    // A main thread that waits for a thread which may be blocked here must
+    // either keep processing events or destroy the receiver first: destroying
+    // it releases every waiting sender.
     static std::intptr_t SendMessage(TMessageHandle target, unsigned msg, std::uintptr_t wParam = 0,
                                      std::intptr_t lParam = 0, std::any data = {});
 

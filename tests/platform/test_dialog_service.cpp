@@ -11,10 +11,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace dd;
 using Kind = TScriptedDialogService::Kind;
@@ -245,4 +247,20 @@ TEST(QtDialogService, FileDialogsStartWhereAskedAndReturnTheChoice)
         dialog->reject();
     });
     EXPECT_TRUE(DialogService().OpenFiles("Select the files to open", dir.path(), "", true).isEmpty());
+}
+
+TEST(QtDialogService, OutsideTheMainThreadNothingIsShownAndQuestionsAreCancelled)
+{
+    bool yes = true;
+    QString folder = "unset";
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        DialogService().ShowMessage("from a worker");
+        yes = DialogService().AskYesNo("from a worker?");
+        folder = DialogService().PickFolder("Select a folder", QDir::tempPath());
+    }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(5000));
+    EXPECT_FALSE(yes);
+    EXPECT_TRUE(folder.isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
