@@ -51,6 +51,8 @@ QString namedColor(const QString &upperName)
         if (upperName == QLatin1String(e.name))
             return QColor(e.r, e.g, e.b).name();
     }
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return {}; // system colours need the GUI application
     if (upperName == QLatin1String("BTNFACE"))
         return QApplication::palette().color(QPalette::Button).name();
     if (upperName == QLatin1String("APPWORKSPACE"))
