@@ -1,0 +1,130 @@
+#include "uPascalEngine.h"
+
+#include "uPasCompiler.h"
+#include "uPasStmtNodes.h"
+
+#include <algorithm>
+#include <new>
+
+namespace dd::pascal {
+
+std::string TCompilerMessage::ToString() const
+{
+    const char *label = kind == TKind::Error ? "[Error] " : kind == TKind::Warning ? "[Warning] " : "[Hint] ";
+    return label + file + "(" + std::to_string(line) + ":" + std::to_string(col) + "): " + text;
+}
+
+TPascalEngine::TPascalEngine() = default;
+TPascalEngine::~TPascalEngine() = default;
+
+bool TPascalEngine::Compile()
+{
+    m_messages.clear();
+    m_program.reset();
+    auto program = std::make_unique<TProgram>();
+    TSourceSet sources;
+    sources.includeDir = m_includeDir;
+    sources.texts.push_back(m_script);
+    sources.names.push_back("");
+    TCompiler compiler(*program, sources, m_messages);
+    auto fail = [&](const std::string &text, int line, int col, int file) {
+        TCompilerMessage m;
+        m.kind = TCompilerMessage::TKind::Error;
+        m.line = line;
+        m.col = col;
+        m.file = file > 0 && size_t(file) < sources.names.size() ? sources.names[size_t(file)] : "";
+        m.text = text;
+        m_messages.push_back(m);
+        m_compiler = nullptr;
+        return false;
+    };
+    try {
+        compiler.DeclareSystem();
+        if (m_onCompile) {
+            m_compiler = &compiler;
+            m_onCompile(*this);
+            m_compiler = nullptr;
+        }
+        std::set<std::string> defines;
+        for (const std::string &d : m_defines) {
+            std::string upper = d;
+            for (char &c : upper)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+            defines.insert(upper);
+        }
+        std::vector<TToken> tokens;
+        Tokenize(sources, 0, defines, tokens);
+        compiler.CompileProgram(std::move(tokens));
+    } catch (const TCompileError &e) {
+        return fail(e.what(), e.line, e.col, e.file);
+    } catch (const std::bad_alloc &) {
+        return fail("Out of memory", 1, 1, 0);
+    } catch (const std::exception &e) {
+        return fail(e.what(), 1, 1, 0);
+    }
+    // Warnings and hints are reported in source order.
+    std::stable_sort(m_messages.begin(), m_messages.end(), [](const TCompilerMessage &a, const TCompilerMessage &b) {
+        if (a.file != b.file)
+            return a.file.empty() && !b.file.empty();
+        return a.line != b.line ? a.line < b.line : a.col < b.col;
+    });
+    m_program = std::move(program);
+    return true;
+}
+
+bool TPascalEngine::Execute()
+{
+    m_lastError.clear();
+    m_lastErrorLine = m_lastErrorCol = 0;
+    if (!m_program) {
+        m_lastError = "Script is not compiled";
+        return false;
+    }
+    TExec ex;
+    ex.maxDepth = m_maxDepth;
+    std::vector<TValue> globals(size_t(std::max(m_program->globalCount, 1)));
+    for (const TSlotInit &init : m_program->globalInits) {
+        InitValue(globals[size_t(init.slot)], init.type);
+        if (init.hasValue)
+            StoreValue(globals[size_t(init.slot)], init.value, init.type);
+    }
+    ex.globals = globals.data();
+    ex.stackBase = static_cast<const char *>(__builtin_frame_address(0));
+    auto failed = [&](const std::string &text) {
+        m_lastError = text;
+        m_lastErrorLine = ex.line;
+        m_lastErrorCol = ex.col;
+        return false;
+    };
+    try {
+        Run(ex, m_program->main.get());
+    } catch (const TScriptError &e) {
+        return failed(e.what());
+    } catch (const std::bad_alloc &) {
+        return failed("Out of memory");
+    } catch (const std::length_error &) {
+        return failed("Out of memory");
+    } catch (const std::exception &e) {
+        return failed(e.what());
+    }
+    return true;
+}
+
+bool TPascalEngine::AddFunction(const std::string &declaration, THostFunction callable)
+{
+    if (!m_compiler || !callable)
+        return false;
+    return m_compiler->AddFunction(declaration, std::move(callable));
+}
+
+bool TPascalEngine::AddConstant(const std::string &name, const std::string &typeName, const TValue &value)
+{
+    return m_compiler && m_compiler->AddConstant(name, typeName, value);
+}
+
+bool TPascalEngine::AddType(const std::string &name, const std::string &declaration)
+{
+    return m_compiler && m_compiler->AddType(name, declaration);
+}
+
+} // namespace dd::pascal
