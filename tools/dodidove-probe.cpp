@@ -285,7 +285,15 @@ int main(int argc, char **argv)
     });
     poll.start(10);
     if (gst_element_set_state(probe.pipeline.Get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        std::fprintf(stderr, "dodidove-probe: the file does not open\n");
+        // The bus says why (no such file, no permission, ...).
+        const TGstRef<GstMessage> error =
+            TGstRef<GstMessage>::Adopt(gst_bus_pop_filtered(bus.Get(), GST_MESSAGE_ERROR));
+        GError *detail = nullptr;
+        if (error)
+            gst_message_parse_error(error.Get(), &detail, nullptr);
+        std::fprintf(stderr, "dodidove-probe: the file does not open: %s\n",
+                     detail ? detail->message : "unknown error");
+        g_clear_error(&detail);
         status = 1;
     } else {
         app.exec();
