@@ -1,0 +1,91 @@
+#include "uBaseCommon.h"
+
+#include "uCatalogueDb.h"
+#include "uFolders.h"
+#include "uImageList.h"
+#include "uKwFileBox.h"
+#include "uTable.h"
+#include "uVideoFichier.h"
+#include "uWndComponent.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+namespace dd {
+
+TBaseCommon::TBaseCommon(QObject *owner)
+    : QObject(owner)
+    , m_actions(new TKwActionList(this))
+    , m_images(new TImageList(this))
+{
+    m_actions->SetImages(m_images);
+    waFichierBase = new TWidestringAction(m_actions);
+    m_actions->AddAction(waFichierBase);
+    waFichierBase->SetName(QStringLiteral("waFichierBase"));
+    waFichierBase->SetInternalId(QStringLiteral("waFichierBase"));
+    waFichierBase->SetScriptName(QStringLiteral("FichierBase"));
+    waFichierBase->SetCaption(QStringLiteral("FichierBase"));
+    waFichierBase->SetCategory(QStringLiteral("Quorla"));
+    waFichierBase->SetApplyWhenLoad(true);
+    waFichierBase->SetIncludePrefs(true);
+    // waFichierBaseDefault
+    waFichierBase->OnDefault = [](QString &fileName) {
+        fileName = DefaultDatabaseFile();
+        return true;
+    };
+    // waFichierBaseAfterApply
+    waFichierBase->OnAfterApply = [this](const QString &fileName) { OpenDatabase(fileName); };
+}
+
+TBaseCommon::~TBaseCommon()
+{
+    if (VideoTable().Db() == m_db)
+        VideoTable().SetDb(nullptr);
+    m_db.reset();
+}
+
+QString TBaseCommon::DefaultDatabaseFile()
+{
+    return WithTrailingSlash(PerUserDataFolder()) + QStringLiteral("DoDidove/DoDidove.db3");
+}
+
+void TBaseCommon::SetFileBox(TKwFileBox *box)
+{
+    m_box = box;
+    if (m_box) {
+        m_box->SetDatabase(m_db);
+        m_box->ShowList();
+    }
+}
+
+bool TBaseCommon::OpenDatabase(const QString &fileName)
+{
+    // Whatever the worker still holds keeps the old connection alive until
+    // its statement is done; nothing new reaches it.
+    VideoTable().SetDb(nullptr);
+    m_db.reset();
+
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (!QDir().mkpath(folder))
+        qWarning() << "catalogue: cannot create the folder" << folder;
+    m_db = TCatalogueDb::Open(fileName);
+    if (m_db && !VideoTable().CreateTable(m_db)) {
+        qWarning() << "catalogue: cannot create the table in" << fileName;
+        m_db.reset();
+    }
+    if (m_db && !m_db->RegisterWideUpper())
+        qWarning() << "catalogue: cannot register wideupper";
+
+    if (OnShowFileName)
+        OnShowFileName(fileName);
+    if (m_box) {
+        m_box->SetDatabase(m_db);
+        m_box->ShowList();
+    }
+    if (OnCatalogueChanged)
+        OnCatalogueChanged();
+    return m_db != nullptr;
+}
+
+} // namespace dd

@@ -1,0 +1,308 @@
+#include "uThreadOpen.h"
+
+#include "uExifTool.h"
+#include "uKwFileBox.h"
+#include "uPlayList.h"
+#include "uSRFichier.h"
+#include "uShell.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace dd {
+
+namespace {
+
+// Longest clipboard name taken; longer ones are skipped.
+constexpr int kMaxPastedName = 65530;
+
+bool HasWildcard(const QString &mask)
+{
+    return mask.contains(QLatin1Char('*')) || mask.contains(QLatin1Char('?'));
+}
+
+bool MatchFrom(const QString &mask, qsizetype m, const QString &name, qsizetype n)
+{
+    // Iterative glob with one backtrack point for the last "*".
+    qsizetype starMask = -1, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == QLatin1Char('?') || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
+            ++m;
+            ++n;
+        } else if (m < mask.size() && mask[m] == QLatin1Char('*')) {
+            starMask = m++;
+            starName = n;
+        } else if (starMask >= 0) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == QLatin1Char('*'))
+        ++m;
+    return m == mask.size();
+}
+
+// A name read from a directory that is not valid UTF-8 cannot be stored and
+// found again; it is left out with a warning.
+bool DecodeName(const char *raw, QString &name)
+{
+    const QByteArray bytes(raw);
+    name = QFile::decodeName(bytes);
+    if (QFile::encodeName(name) == bytes)
+        return true;
+    qWarning() << "scan: skipped a name that is not valid UTF-8:" << bytes.toPercentEncoding("/ ");
+    return false;
+}
+
+} // namespace
+
+TThreadOpen::TThreadOpen(TKwFileBox *box)
+    : m_box(box)
+{
+    start();
+}
+
+TThreadOpen::~TThreadOpen()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_terminate = true;
+    }
+    m_wake.notify_all();
+    // The worker may be waiting for the main thread in one of its reports.
+    while (!wait(10))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool TThreadOpen::MatchesMask(const QString &mask, const QString &name)
+{
+    if (mask == QLatin1String("*.*") || mask == QLatin1String("*"))
+        return true;
+    return MatchFrom(mask, 0, name, 0);
+}
+
+void TThreadOpen::Resume(quint8 job, const QStringList &paths)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_job = job;
+        m_paths = paths;
+        m_pending = true;
+        // Busy from the moment the job is handed over, so a StopScan that
+        // follows at once waits for it.
+        m_box->m_busy = true;
+    }
+    m_wake.notify_all();
+}
+
+template <typename F>
+void TThreadOpen::OnMain(F &&f)
+{
+    QMetaObject::invokeMethod(m_box, std::forward<F>(f), Qt::BlockingQueuedConnection);
+}
+
+void TThreadOpen::run()
+{
+    // One exiftool process in batch mode serves every job of this worker.
+    TExifToolSession exifSession;
+    for (;;) {
+        quint8 job;
+        QStringList paths;
+        {
+            std::unique_lock lock(m_lock);
+            m_wake.wait(lock, [this] { return m_pending || m_terminate; });
+            if (m_terminate)
+                break;
+            m_pending = false;
+            job = m_job;
+            paths = m_paths;
+        }
+        m_box->m_aborting = false;
+        m_box->m_busy = true;
+        m_foundCount = 0;
+        OnMain([box = m_box] {
+            if (box->OnOpenStart)
+                box->OnOpenStart();
+        });
+        try {
+            RunJob(job, paths);
+        } catch (const std::exception &error) {
+            qWarning() << "scan: job" << job << "ended by an error:" << error.what();
+        }
+        m_visited.clear();
+        m_box->m_aborting = false;
+        m_box->m_busy = false;
+        OnMain([box = m_box] {
+            if (box->OnOpenEnd)
+                box->OnOpenEnd();
+        });
+    }
+}
+
+void TThreadOpen::RunJob(quint8 job, const QStringList &paths)
+{
+    m_stayOnDevice = false;
+    switch (job) {
+    case JobFiles:
+        for (const QString &path : paths) {
+            if (m_box->m_aborting)
+                break;
+            m_foundCount += Scan(path, false);
+        }
+        break;
+    case JobFolder:
+        if (!paths.isEmpty() && !paths.first().isEmpty()) {
+            QString folder = paths.first();
+            if (!folder.endsWith(QLatin1Char('/')))
+                folder += QLatin1Char('/');
+            m_foundCount += Scan(folder + QStringLiteral("*.*"), true);
+        }
+        break;
+    case JobPlayList:
+        if (!paths.isEmpty())
+            ScanPlayList(paths.first());
+        break;
+    case JobAll:
+        m_stayOnDevice = true;
+        for (const QString &volume : LocalVolumes()) {
+            if (m_box->m_aborting)
+                break;
+            struct stat info {};
+            if (stat(QFile::encodeName(volume).constData(), &info) != 0)
+                continue;
+            m_device = info.st_dev;
+            QString root = volume;
+            if (!root.endsWith(QLatin1Char('/')))
+                root += QLatin1Char('/');
+            m_foundCount += Scan(root + QStringLiteral("*.*"), true);
+        }
+        break;
+    case JobPaste: {
+        QStringList names;
+        OnMain([&names] { names = ReadClipboardFiles(); });
+        for (const QString &name : names) {
+            if (m_box->m_aborting)
+                break;
+            if (name.size() > kMaxPastedName || name.isEmpty())
+                continue;
+            QString pattern = name;
+            while (pattern.size() > 1 && pattern.endsWith(QLatin1Char('/')))
+                pattern.chop(1);
+            m_foundCount += Scan(pattern, true);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TThreadOpen::ScanPlayList(const QString &fileName)
+{
+    QStringList lines;
+    if (!ReadPlayList(fileName, lines)) {
+        qWarning() << "scan: cannot read the playlist" << fileName;
+        return;
+    }
+    // A relative line names a file beside the playlist.
+    const QString base = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
+    for (const QString &line : lines) {
+        if (m_box->m_aborting)
+            break;
+        m_foundCount += Scan(line.startsWith(QLatin1Char('/')) ? line : base + line, false);
+    }
+}
+
+int TThreadOpen::Scan(const QString &pattern, bool recurse)
+{
+    if (m_box->m_aborting)
+        return 0;
+    const qsizetype slash = pattern.lastIndexOf(QLatin1Char('/'));
+    const QString folder = pattern.left(slash + 1);
+    const QString mask = pattern.mid(slash + 1);
+    const QByteArray encodedFolder = QFile::encodeName(folder.isEmpty() ? QStringLiteral("./") : folder);
+
+    // The entries of the folder that match the mask, in the order the file
+    // system gives them.  A mask without wildcards names one entry.
+    QStringList names;
+    if (mask.isEmpty()) {
+        return 0;
+    } else if (!HasWildcard(mask)) {
+        struct stat info {};
+        if (lstat(QFile::encodeName(folder + mask).constData(), &info) != 0)
+            return 0;
+        names << mask;
+    } else {
+        std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(encodedFolder.constData()), closedir);
+        if (!dir) {
+            qWarning() << "scan: cannot read the folder" << folder;
+            return 0;
+        }
+        while (const dirent *entry = readdir(dir.get())) {
+            QString name;
+            if (DecodeName(entry->d_name, name) && MatchesMask(mask, name))
+                names << name;
+        }
+    }
+
+    m_currentFolder = folder;
+    if (recurse)
+        OnMain([box = m_box, folder] {
+            if (box->OnOpenFolderFound)
+                box->OnOpenFolderFound(folder);
+        });
+
+    int count = 0;
+    for (const QString &name : names) {
+        if (m_box->m_aborting)
+            break;
+        const QString path = folder + name;
+        TDirEntry entry;
+        if (!ReadDirEntry(QFile::encodeName(folder.isEmpty() ? QStringLiteral("./") + name : path), name, entry))
+            continue;
+        if (entry.Attributes & kAttrDirectory) {
+            // Symbolic links to folders are never followed, so a link loop ends.
+            if (!recurse || name == QLatin1String(".") || name == QLatin1String("..")
+                || (entry.Attributes & kAttrReparsePoint))
+                continue;
+            struct stat info {};
+            if (stat(QFile::encodeName(path).constData(), &info) != 0)
+                continue;
+            if (m_stayOnDevice && info.st_dev != m_device)
+                continue;
+            if (!m_visited.insert({info.st_dev, info.st_ino}).second)
+                continue;
+            if (name == mask)
+                count += Scan(path + QStringLiteral("/*.*"), true);
+            else
+                count += Scan(path + QLatin1Char('/') + mask, true);
+            continue;
+        }
+        ++count;
+        const QString extension = ExtractExtension(name).toLower();
+        if (m_box->OnOpenTestExtension && !m_box->OnOpenTestExtension(extension))
+            continue;
+        if (m_box->m_aborting)
+            break;
+        m_currentPath = path;
+        std::unique_ptr<TSRFichier> record = m_box->CreateItem(path);
+        m_box->AddFile(record.get());
+        TSRFichier *reported = record.get();
+        OnMain([box = m_box, reported] {
+            if (box->OnOpenFileFound)
+                box->OnOpenFileFound(reported);
+        });
+    }
+    return count;
+}
+
+} // namespace dd
