@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QDir>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -302,6 +303,13 @@ public:
         const QString start = QFileInfo(folder).isDir() ? folder : QString();
         return QFileDialog::getExistingDirectory(dialogParent(), title, start,
                                                  QFileDialog::ShowDirsOnly);
+    }
+
+    int RunModal(QDialog &dialog) override
+    {
+        if (!canShowDialogs(dialog.windowTitle()))
+            return QDialog::Rejected;
+        return dialog.exec();
     }
 };
 

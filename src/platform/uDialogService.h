@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QWidget;
 
 namespace dd {
@@ -26,6 +27,9 @@ public:
     virtual QString SaveFile(const QString &title, const QString &folder,
                              const QString &filter, const QString &defaultName) = 0;
     virtual QString PickFolder(const QString &title, const QString &folder) = 0;
+    // Runs one of the program's own dialogs modally and returns its result
+    // code (QDialog::Accepted, QDialog::Rejected or what it gave to done()).
+    virtual int RunModal(QDialog &dialog) = 0;
 };
 
 // The installed service (the Qt one unless a test installed another).

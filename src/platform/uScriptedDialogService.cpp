@@ -1,5 +1,7 @@
 #include "uScriptedDialogService.h"
 
+#include <QDialog>
+
 #include <algorithm>
 
 namespace dd {
@@ -19,27 +21,27 @@ TScriptedDialogService::~TScriptedDialogService()
 
 void TScriptedDialogService::QueueYesNo(bool yes)
 {
-    m_answers.push_back(TAnswer{false, Kind::YesNo, yes, {}});
+    m_answers.push_back(TAnswer{false, Kind::YesNo, yes, {}, {}});
 }
 
 void TScriptedDialogService::QueueFiles(const QStringList &files)
 {
-    m_answers.push_back(TAnswer{false, Kind::OpenFiles, false, files});
+    m_answers.push_back(TAnswer{false, Kind::OpenFiles, false, files, {}});
 }
 
 void TScriptedDialogService::QueueSaveName(const QString &name)
 {
-    m_answers.push_back(TAnswer{false, Kind::SaveFile, false, {name}});
+    m_answers.push_back(TAnswer{false, Kind::SaveFile, false, {name}, {}});
 }
 
 void TScriptedDialogService::QueueFolder(const QString &folder)
 {
-    m_answers.push_back(TAnswer{false, Kind::PickFolder, false, {folder}});
+    m_answers.push_back(TAnswer{false, Kind::PickFolder, false, {folder}, {}});
 }
 
 void TScriptedDialogService::QueueCancel()
 {
-    m_answers.push_back(TAnswer{true, Kind::YesNo, false, {}});
+    m_answers.push_back(TAnswer{true, Kind::YesNo, false, {}, {}});
 }
 
 int TScriptedDialogService::CountCalls(Kind kind) const
@@ -129,6 +131,31 @@ QString TScriptedDialogService::PickFolder(const QString &title, const QString &
     call.folder = folder;
     const TAnswer *answer = Take(std::move(call));
     return answer ? answer->values.value(0) : QString();
+}
+
+void TScriptedDialogService::QueueModal(std::function<void(QDialog &)> act)
+{
+    TAnswer answer;
+    answer.kind = Kind::Modal;
+    answer.act = std::move(act);
+    m_answers.push_back(std::move(answer));
+}
+
+int TScriptedDialogService::RunModal(QDialog &dialog)
+{
+    TCall call;
+    call.kind = Kind::Modal;
+    call.title = dialog.windowTitle();
+    const TAnswer *answer = Take(std::move(call));
+    // The dialog is "shown" without an event loop: it opens, the answer acts
+    // on it, and whatever it did not close is rejected like a dismissed one.
+    dialog.setResult(QDialog::Rejected);
+    dialog.open();
+    if (answer && answer->act)
+        answer->act(dialog);
+    if (dialog.isVisible())
+        dialog.reject();
+    return dialog.result();
 }
 
 } // namespace dd

@@ -13,13 +13,14 @@
 #include "uDialogService.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace dd {
 
 class TScriptedDialogService final : public IDialogService {
 public:
-    enum class Kind { Message, YesNo, OpenFiles, SaveFile, PickFolder };
+    enum class Kind { Message, YesNo, OpenFiles, SaveFile, PickFolder, Modal };
 
     struct TCall {
         Kind kind = Kind::Message;
@@ -41,7 +42,11 @@ public:
     void QueueFiles(const QStringList &files);
     void QueueSaveName(const QString &name);
     void QueueFolder(const QString &folder);
-    // Cancels whichever dialog comes next (answers No to a question).
+    // The next modal dialog is given to `act` (which may click its buttons or
+    // close it) instead of being shown; RunModal then returns its result.
+    void QueueModal(std::function<void(QDialog &)> act);
+    // Cancels whichever dialog comes next (answers No to a question; a modal
+    // dialog is rejected).
     void QueueCancel();
 
     const std::vector<TCall> &Calls() const { return m_calls; }
@@ -58,6 +63,7 @@ public:
     QString SaveFile(const QString &title, const QString &folder, const QString &filter,
                      const QString &defaultName) override;
     QString PickFolder(const QString &title, const QString &folder) override;
+    int RunModal(QDialog &dialog) override;
 
 private:
     struct TAnswer {
@@ -65,6 +71,7 @@ private:
         Kind kind = Kind::YesNo;
         bool yes = false;
         QStringList values;
+        std::function<void(QDialog &)> act;
     };
 
     // Records the call and takes the next answer when it fits; nullptr when

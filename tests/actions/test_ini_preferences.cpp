@@ -1,6 +1,6 @@
 // The portable preference file: its exact bytes and the section rules.
 
-#include "uDialogService.h"
+#include "uScriptedDialogService.h"
 #include "uIniPreferencesMan.h"
 
 #include <QDir>
@@ -150,24 +150,10 @@ TEST(IniPreferences, ReadRulesForBooleansNumbersAndMissingSections)
     EXPECT_TRUE(ini.DeleteValue("absent") == false);
 }
 
-namespace {
-
-class RecordingDialogs : public IDialogService {
-public:
-    void ShowMessage(const QString &text, const QString &) override { messages.append(text); }
-    bool AskYesNo(const QString &, const QString &) override { return false; }
-    QStringList OpenFiles(const QString &, const QString &, const QString &, bool) override { return {}; }
-    QString SaveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    QString PickFolder(const QString &, const QString &) override { return {}; }
-    QStringList messages;
-};
-
-} // namespace
 
 TEST(IniPreferences, AFailedWriteKeepsTheOldFileAndTellsTheUser)
 {
-    RecordingDialogs dialogs;
-    SetDialogService(&dialogs);
+    TScriptedDialogService dialogs;
 
     // A folder that does not exist: nothing can be written.
     {
@@ -175,8 +161,8 @@ TEST(IniPreferences, AFailedWriteKeepsTheOldFileAndTellsTheUser)
         ini.WriteInteger("a", 1);
         EXPECT_FALSE(ini.Flush());
     }
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages.first().contains("DoDidove.ini"));
+    ASSERT_EQ(dialogs.CountCalls(TScriptedDialogService::Kind::Message), 1);
+    EXPECT_TRUE(dialogs.Calls().front().text.contains("DoDidove.ini"));
 
     // A disk that fills up while writing: the previous file stays whole.
     QTemporaryDir dir;
@@ -204,6 +190,5 @@ TEST(IniPreferences, AFailedWriteKeepsTheOldFileAndTellsTheUser)
     }
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"DoDidove.ini"}) << "no temporary file left";
-    EXPECT_EQ(dialogs.messages.size(), 2);
-    SetDialogService(nullptr);
+    EXPECT_EQ(dialogs.CountCalls(TScriptedDialogService::Kind::Message), 2);
 }
