@@ -1,7 +1,7 @@
 // Compiler: expressions, conversions, calls and built-in functions.
 #include "uPasCompiler.h"
 
-#include "uPasExprNodes.h"
+#include "uPasFastNodes.h"
 
 namespace dd::pascal {
 
@@ -81,6 +81,18 @@ bool IsCompare(TTok op)
 {
     return op == TTok::Eq || op == TTok::Ne || op == TTok::Lt || op == TTok::Le || op == TTok::Gt ||
            op == TTok::Ge;
+}
+
+TOp CompareOp(TTok op)
+{
+    switch (op) {
+    case TTok::Eq: return TOp::Eq;
+    case TTok::Ne: return TOp::Ne;
+    case TTok::Lt: return TOp::Lt;
+    case TTok::Le: return TOp::Le;
+    case TTok::Gt: return TOp::Gt;
+    default: return TOp::Ge;
+    }
 }
 
 template <template <TOp> class N>
@@ -284,10 +296,10 @@ TExprPtr TCompiler::Binary(TTok op, TExprPtr a, TExprPtr b, const TToken &at)
         switch (op) {
         case TTok::And: return done(std::make_unique<TBoolLogic<true>>(m_boolean, std::move(a), std::move(b)));
         case TTok::Or: return done(std::make_unique<TBoolLogic<false>>(m_boolean, std::move(a), std::move(b)));
-        case TTok::Xor: return done(std::make_unique<TIntBinary<TOp::Xor>>(m_boolean, std::move(a), std::move(b)));
+        case TTok::Xor: return done(MakeIntBinary(TOp::Xor, m_boolean, std::move(a), std::move(b)));
         default:
             if (IsCompare(op))
-                return done(MakeCompare<TIntBinary>(op, m_boolean, std::move(a), std::move(b)));
+                return done(MakeIntBinary(CompareOp(op), m_boolean, std::move(a), std::move(b)));
             FailAt("Type mismatch", at);
         }
     }
@@ -298,19 +310,19 @@ TExprPtr TCompiler::Binary(TTok op, TExprPtr a, TExprPtr b, const TToken &at)
                              : m_integer;
         TExprPtr x = std::move(a), y = std::move(b);
         switch (op) {
-        case TTok::Plus: return done(std::make_unique<TIntBinary<TOp::Add>>(t, std::move(x), std::move(y)));
-        case TTok::Minus: return done(std::make_unique<TIntBinary<TOp::Sub>>(t, std::move(x), std::move(y)));
-        case TTok::Star: return done(std::make_unique<TIntBinary<TOp::Mul>>(t, std::move(x), std::move(y)));
-        case TTok::Div: return done(std::make_unique<TIntBinary<TOp::Div>>(t, std::move(x), std::move(y)));
-        case TTok::Mod: return done(std::make_unique<TIntBinary<TOp::Mod>>(t, std::move(x), std::move(y)));
-        case TTok::And: return done(std::make_unique<TIntBinary<TOp::And>>(t, std::move(x), std::move(y)));
-        case TTok::Or: return done(std::make_unique<TIntBinary<TOp::Or>>(t, std::move(x), std::move(y)));
-        case TTok::Xor: return done(std::make_unique<TIntBinary<TOp::Xor>>(t, std::move(x), std::move(y)));
-        case TTok::Shl: return done(std::make_unique<TIntBinary<TOp::Shl>>(t, std::move(x), std::move(y)));
-        case TTok::Shr: return done(std::make_unique<TIntBinary<TOp::Shr>>(t, std::move(x), std::move(y)));
+        case TTok::Plus: return done(MakeIntBinary(TOp::Add, t, std::move(x), std::move(y)));
+        case TTok::Minus: return done(MakeIntBinary(TOp::Sub, t, std::move(x), std::move(y)));
+        case TTok::Star: return done(MakeIntBinary(TOp::Mul, t, std::move(x), std::move(y)));
+        case TTok::Div: return done(MakeIntBinary(TOp::Div, t, std::move(x), std::move(y)));
+        case TTok::Mod: return done(MakeIntBinary(TOp::Mod, t, std::move(x), std::move(y)));
+        case TTok::And: return done(MakeIntBinary(TOp::And, t, std::move(x), std::move(y)));
+        case TTok::Or: return done(MakeIntBinary(TOp::Or, t, std::move(x), std::move(y)));
+        case TTok::Xor: return done(MakeIntBinary(TOp::Xor, t, std::move(x), std::move(y)));
+        case TTok::Shl: return done(MakeIntBinary(TOp::Shl, t, std::move(x), std::move(y)));
+        case TTok::Shr: return done(MakeIntBinary(TOp::Shr, t, std::move(x), std::move(y)));
         default:
             if (IsCompare(op))
-                return done(MakeCompare<TIntBinary>(op, m_boolean, std::move(x), std::move(y)));
+                return done(MakeIntBinary(CompareOp(op), m_boolean, std::move(x), std::move(y)));
             FailAt("Type mismatch", at);
         }
     }
@@ -335,16 +347,16 @@ TExprPtr TCompiler::Binary(TTok op, TExprPtr a, TExprPtr b, const TToken &at)
         if (!IsCompare(op))
             FailAt("Type mismatch", at);
         if (ta->kind == TKind::Char && tb->kind == TKind::Char)
-            return done(MakeCompare<TIntBinary>(op, m_boolean, std::move(a), std::move(b)));
+            return done(MakeIntBinary(CompareOp(op), m_boolean, std::move(a), std::move(b)));
         TExprPtr x = Coerce(std::move(a), m_string, at), y = Coerce(std::move(b), m_string, at);
         return done(MakeCompare<TStrCompare>(op, m_boolean, std::move(x), std::move(y)));
     }
     if (IsCompare(op) && ta->IsOrdinal() && SameType(ta, tb))
-        return done(MakeCompare<TIntBinary>(op, m_boolean, std::move(a), std::move(b)));
+        return done(MakeIntBinary(CompareOp(op), m_boolean, std::move(a), std::move(b)));
     bool aRef = ta->kind == TKind::Class || ta->kind == TKind::Exception || ta->kind == TKind::Nil;
     bool bRef = tb->kind == TKind::Class || tb->kind == TKind::Exception || tb->kind == TKind::Nil;
     if ((op == TTok::Eq || op == TTok::Ne) && aRef && bRef)
-        return done(MakeCompare<TIntBinary>(op, m_boolean, std::move(a), std::move(b)));
+        return done(MakeIntBinary(CompareOp(op), m_boolean, std::move(a), std::move(b)));
     FailAt("Type mismatch", at);
 }
 
@@ -726,6 +738,7 @@ TExprPtr TCompiler::ParseCall(TRoutine *routine, const TToken &at, bool)
     }
     auto call = std::make_unique<TCallExpr>(routine->result ? routine->result : m_void, routine, hops);
     call->args = std::move(args);
+    call->Prepare();
     return call;
 }
 

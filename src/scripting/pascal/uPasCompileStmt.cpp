@@ -1,6 +1,7 @@
 // Compiler: statements.
 #include "uPasCompiler.h"
 
+#include "uPasFastNodes.h"
 #include "uPasStmtNodes.h"
 
 namespace dd::pascal {
@@ -86,6 +87,10 @@ TStmtPtr TCompiler::ParseCompound()
     const TToken &at = Expect(TTok::Begin);
     TStmtPtr body = ParseStatementList({TTok::End});
     Expect(TTok::End);
+    // A block of one statement is that statement.
+    auto *list = static_cast<TCompoundStmt *>(body.get());
+    if (list->list.size() == 1)
+        return std::move(list->list.front());
     return Placed(std::move(body), at);
 }
 
@@ -149,6 +154,10 @@ TStmtPtr TCompiler::MakeAssign(TExprPtr target, TExprPtr value, const TToken &at
     }
     value = Coerce(std::move(value), t, at);
     TAssignStmt::TWay way = TAssignStmt::Generic;
+    if (t->IsOrdinal()) {
+        if (TStmtPtr fast = MakeOrdinalSlotAssign(target, value))
+            return fast;
+    }
     if (t->IsOrdinal() || t->kind == TKind::Class)
         way = TAssignStmt::Ordinal;
     else if (t->kind == TKind::Real)

@@ -135,6 +135,8 @@ int TCompiler::AllocSlot(const TType *type)
         return slot;
     }
     int slot = ctx.routine->frameSize++;
+    if (!IsScalarType(type))
+        ctx.routine->scalarFrame = false;
     if (needsInit)
         ctx.routine->initSlots.push_back({slot, type});
     return slot;
@@ -616,9 +618,13 @@ void TCompiler::ParseRoutine()
         sym->slot = r->frameSize++;
         sym->byRef = p.IsByRef();
         sym->readOnly = p.mode == TParamMode::Const;
+        if (!p.IsByRef() && !IsScalarType(p.type))
+            r->scalarFrame = false;
     }
     if (r->result) {
         r->resultSlot = r->frameSize++;
+        if (!IsScalarType(r->result))
+            r->scalarFrame = false;
         if (r->result->IsCompoundValue() || r->result->kind == TKind::Set)
             r->initSlots.push_back({r->resultSlot, r->result});
         TSymbol *res = Declare(TSymKind::Var, "Result", *nameTok);

@@ -500,14 +500,24 @@ class TCallExpr : public TExpr {
 public:
     TCallExpr(const TType *type, TRoutine *routine, int hops)
         : TExpr(type), m_routine(routine), m_hops(hops) {}
-    int64_t EvalInt(TExec &ex) override { TValue v; Invoke(ex, v); return v.i; }
-    double EvalReal(TExec &ex) override { TValue v; Invoke(ex, v); return v.r; }
+    int64_t EvalInt(TExec &ex) override;
+    double EvalReal(TExec &ex) override;
     std::string EvalStr(TExec &ex) override { TValue v; Invoke(ex, v); return std::move(v.s); }
     void Eval(TExec &ex, TValue &out) override { Invoke(ex, out); }
     void Invoke(TExec &ex, TValue &result);
+    // Called once the arguments are in place.
+    void Prepare();
     std::vector<TExprPtr> args;
 private:
+    template <class Take> void CallScript(TExec &ex, Take take);
     void EvalArgs(TExec &ex, TValue *slots);
+    // How each argument is passed, decided at compile time.
+    enum class TPass : uint8_t { Ref, Int, Ordinal, Real, String, Value, CloneValue };
+    struct TPassInfo {
+        TPass pass;
+        TIntSize size;
+    };
+    std::vector<TPassInfo> m_pass;
     TRoutine *m_routine;
     int m_hops; // static-link hops from the caller's frame, -1 for none
 };

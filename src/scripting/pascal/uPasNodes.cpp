@@ -13,11 +13,15 @@ struct TCallGuard {
     TExec &ex;
     TValueStack::TMark mark;
     TFrame *saved;
+    bool scalar;
     ~TCallGuard()
     {
         ex.frame = saved;
         --ex.depth;
-        ex.stack.Release(mark);
+        if (scalar)
+            ex.stack.ReleaseScalar(mark);
+        else
+            ex.stack.Release(mark);
     }
 };
 
@@ -29,40 +33,120 @@ struct TStackGuard {
 
 } // namespace
 
-void TCallExpr::EvalArgs(TExec &ex, TValue *slots)
+void TCallExpr::Prepare()
 {
+    m_pass.clear();
     for (size_t k = 0; k < args.size(); ++k) {
         const TParam &p = m_routine->params[k];
-        TValue &slot = slots[k];
+        TPassInfo info{TPass::Value, TIntSize::S64};
         if (p.IsByRef()) {
-            slot.ref = args[k]->Ref(ex);
-            continue;
+            info.pass = TPass::Ref;
+        } else {
+            switch (p.type->kind) {
+            case TKind::Integer:
+                info.pass = p.type->size == TIntSize::S64 ? TPass::Ordinal : TPass::Int;
+                info.size = p.type->size;
+                break;
+            case TKind::Boolean: case TKind::Char: case TKind::Enum: info.pass = TPass::Ordinal; break;
+            case TKind::Real: info.pass = TPass::Real; break;
+            case TKind::String: info.pass = TPass::String; break;
+            default:
+                info.pass = p.mode == TParamMode::Value && p.type->IsCompoundValue() ? TPass::CloneValue
+                                                                                    : TPass::Value;
+                break;
+            }
         }
-        switch (p.type->kind) {
-        case TKind::Integer:
-            slot.i = Narrow(args[k]->EvalInt(ex), p.type->size);
-            break;
-        case TKind::Boolean: case TKind::Char: case TKind::Enum:
-            slot.i = args[k]->EvalInt(ex);
-            break;
-        case TKind::Real:
-            slot.r = args[k]->EvalReal(ex);
-            break;
-        case TKind::String:
-            slot.s = args[k]->EvalStr(ex);
-            break;
-        default:
-            args[k]->Eval(ex, slot);
-            if (p.mode == TParamMode::Value && p.type->IsCompoundValue())
-                slot.box = CloneBox(slot.box);
+        m_pass.push_back(info);
+    }
+}
+
+inline void TCallExpr::EvalArgs(TExec &ex, TValue *slots)
+{
+    size_t n = args.size();
+    for (size_t k = 0; k < n; ++k) {
+        TExpr *a = args[k].get();
+        TValue &slot = slots[k];
+        switch (m_pass[k].pass) {
+        case TPass::Ref: slot.ref = a->Ref(ex); break;
+        case TPass::Int: slot.i = Narrow(a->EvalInt(ex), m_pass[k].size); break;
+        case TPass::Ordinal: slot.i = a->EvalInt(ex); break;
+        case TPass::Real: slot.r = a->EvalReal(ex); break;
+        case TPass::String: slot.s = a->EvalStr(ex); break;
+        case TPass::Value: a->Eval(ex, slot); break;
+        case TPass::CloneValue:
+            a->Eval(ex, slot);
+            slot.box = CloneBox(slot.box);
             break;
         }
     }
 }
 
+template <class Take> inline void TCallExpr::CallScript(TExec &ex, Take take)
+{
+    TRoutine &r = *m_routine;
+    if (ex.depth >= ex.maxDepth ||
+        (ex.stackBase &&
+         size_t(ex.stackBase - static_cast<const char *>(__builtin_frame_address(0))) > ex.stackBudget))
+        RunError("Stack overflow");
+    TValueStack::TMark mark = ex.stack.Mark();
+    TValue *slots = ex.stack.Push(size_t(r.frameSize > 0 ? r.frameSize : 1));
+    ++ex.depth;
+    TCallGuard guard{ex, mark, ex.frame, r.scalarFrame};
+    EvalArgs(ex, slots);
+    // Free slots hold no strings or arrays, but a scalar frame may have left
+    // a number behind: locals start at zero.
+    for (int k = int(args.size()); k < r.frameSize; ++k)
+        slots[k].i = 0;
+    for (auto &[slot, type] : r.initSlots)
+        InitValue(slots[slot], type);
+    TFrame *up = nullptr;
+    if (m_hops >= 0) {
+        up = ex.frame;
+        for (int k = 0; k < m_hops; ++k)
+            up = up->up;
+    }
+    TFrame frame{slots, up};
+    ex.frame = &frame;
+    r.body->Exec(ex);
+    if (r.resultSlot >= 0)
+        take(slots[r.resultSlot]);
+}
+
+int64_t TCallExpr::EvalInt(TExec &ex)
+{
+    if (m_routine->body) {
+        int64_t result = 0;
+        CallScript(ex, [&](TValue &v) { result = v.i; });
+        return result;
+    }
+    TValue v;
+    Invoke(ex, v);
+    return v.i;
+}
+
+double TCallExpr::EvalReal(TExec &ex)
+{
+    if (m_routine->body) {
+        double result = 0;
+        CallScript(ex, [&](TValue &v) { result = v.r; });
+        return result;
+    }
+    TValue v;
+    Invoke(ex, v);
+    return v.r;
+}
+
 void TCallExpr::Invoke(TExec &ex, TValue &result)
 {
     TRoutine &r = *m_routine;
+    if (r.body) {
+        CallScript(ex, [&](TValue &v) {
+            result.i = v.i;
+            result.s = std::move(v.s);
+            result.box = std::move(v.box);
+        });
+        return;
+    }
     if (r.native) {
         TStackGuard guard{ex, ex.stack.Mark()};
         TValue *slots = ex.stack.Push(args.empty() ? 1 : args.size());
@@ -98,42 +182,13 @@ void TCallExpr::Invoke(TExec &ex, TValue &result)
             StoreValue(result, answer, r.result);
         return;
     }
-    if (!r.body) {
-        for (auto &a : args) {
-            TValue v;
-            if (!a->IsLValue())
-                a->Eval(ex, v);
-        }
-        RunError("'" + (r.unboundName.empty() ? r.name : r.unboundName) +
-                 "' is declared for compilation only and cannot run");
+    for (auto &a : args) {
+        TValue v;
+        if (!a->IsLValue())
+            a->Eval(ex, v);
     }
-    if (ex.depth >= ex.maxDepth ||
-        (ex.stackBase &&
-         size_t(ex.stackBase - static_cast<const char *>(__builtin_frame_address(0))) > ex.stackBudget))
-        RunError("Stack overflow");
-
-    TValueStack::TMark mark = ex.stack.Mark();
-    TValue *slots = ex.stack.Push(size_t(r.frameSize > 0 ? r.frameSize : 1));
-    ++ex.depth;
-    TCallGuard guard{ex, mark, ex.frame};
-    EvalArgs(ex, slots);
-    for (auto &[slot, type] : r.initSlots)
-        InitValue(slots[slot], type);
-    TFrame *up = nullptr;
-    if (m_hops >= 0) {
-        up = ex.frame;
-        for (int k = 0; k < m_hops; ++k)
-            up = up->up;
-    }
-    TFrame frame{slots, up};
-    ex.frame = &frame;
-    r.body->Exec(ex);
-    if (r.resultSlot >= 0) {
-        TValue &v = slots[r.resultSlot];
-        result.i = v.i;
-        result.s = std::move(v.s);
-        result.box = std::move(v.box);
-    }
+    RunError("'" + (r.unboundName.empty() ? r.name : r.unboundName) +
+             "' is declared for compilation only and cannot run");
 }
 
 TFlow TTryExceptStmt::Exec(TExec &ex)

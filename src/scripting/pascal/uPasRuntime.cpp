@@ -2,13 +2,8 @@
 
 namespace dd::pascal {
 
-TValue *TValueStack::Push(size_t count)
+TValue *TValueStack::PushChunk(size_t count)
 {
-    if (m_chunk < m_chunks.size() && m_top + count <= m_chunks[m_chunk].size) {
-        TValue *slots = &m_chunks[m_chunk].slots[m_top];
-        m_top += count;
-        return slots;
-    }
     size_t size = count > kChunkSize ? count : kChunkSize;
     if (m_chunks.empty()) {
         m_chunks.push_back({std::make_unique<TValue[]>(size), size, 0});

@@ -29,10 +29,27 @@ class TValueStack {
 public:
     struct TMark { size_t chunk, top; };
     TMark Mark() const { return {m_chunk, m_top}; }
-    TValue *Push(size_t count);
+    TValue *Push(size_t count)
+    {
+        if (m_chunk < m_chunks.size() && m_top + count <= m_chunks[m_chunk].size) {
+            TValue *slots = &m_chunks[m_chunk].slots[m_top];
+            m_top += count;
+            return slots;
+        }
+        return PushChunk(count);
+    }
     void Release(TMark mark);
+    // Release for frames whose slots hold no strings or arrays.
+    void ReleaseScalar(TMark mark)
+    {
+        if (mark.chunk == m_chunk && mark.top <= m_top)
+            m_top = mark.top;
+        else
+            Release(mark);
+    }
 
 private:
+    TValue *PushChunk(size_t count);
     static constexpr size_t kChunkSize = 1 << 14;
     struct TChunk { std::unique_ptr<TValue[]> slots; size_t size; size_t used; };
     std::vector<TChunk> m_chunks;
@@ -106,11 +123,20 @@ struct TRoutine {
     std::vector<std::pair<int, const TType *>> initSlots; // locals needing InitValue
     TStmtPtr body;
     bool defined = false;  // has a body (or a binding)
+    // Every slot holds only ordinals, reals or addresses: leaving the frame
+    // needs no clean-up of strings or arrays.
+    bool scalarFrame = true;
     THostFunction host;
     TNativeFunction native = nullptr;
     std::string unboundName; // a compile-only class method: fails when called
     int line = 0, col = 0;
 };
+
+inline bool IsScalarType(const TType *type)
+{
+    return !type || type->IsOrdinal() || type->kind == TKind::Real || type->kind == TKind::Class ||
+           type->kind == TKind::Nil;
+}
 
 // Initial value of a global slot.
 struct TSlotInit {

@@ -178,8 +178,10 @@ public:
         int64_t to = stop->EvalInt(ex);
         if (down ? from < to : from > to)
             return TFlow::Normal;
+        // The loop variable's slot stays where it is for the whole loop.
+        TValue *slot = var->Ref(ex);
         for (int64_t k = from;; down ? --k : ++k) {
-            var->Ref(ex)->i = k;
+            slot->i = k;
             TFlow f = Run(ex, body.get());
             if (f == TFlow::Break)
                 break;

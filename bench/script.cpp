@@ -1,0 +1,125 @@
+// Script engine benchmark: three programs run through our Pascal engine and
+// the same three through the Lua 5.4 interpreter, in one run.  Prints each
+// time and the ratio engine / Lua (target: at most 3).
+//
+//   bench_script [path-to-lua5.4]     (bench/script.sh installs lua5.4 if missing)
+#include "uPascalEngine.h"
+
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct TCase {
+    const char *name;
+    const char *pascal;
+    const char *lua;
+};
+
+// Each program leaves a check value so both languages are seen to do the
+// same work; Lua prints its own elapsed CPU time so process start-up does
+// not count.
+const TCase kCases[] = {
+    {"fib(27)",
+     "var r: Integer;\n"
+     "function fib(n: Integer): Integer;\n"
+     "begin if n < 2 then Result := n else Result := fib(n - 1) + fib(n - 2); end;\n"
+     "begin r := fib(27); if r <> 196418 then raise Exception.Create('wrong'); end.\n",
+     "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+     "local t = os.clock() local r = fib(27) assert(r == 196418) print(os.clock() - t)\n"},
+    {"10M additions with mod",
+     "var i, s: Integer;\n"
+     "begin s := 0; for i := 1 to 10000000 do s := (s + i) mod 1000003;\n"
+     "if s <> 435 then raise Exception.Create('wrong'); end.\n",
+     "local t = os.clock() local s = 0 for i = 1, 10000000 do s = (s + i) % 1000003 end\n"
+     "assert(s == 435) print(os.clock() - t)\n"},
+    {"100,000-piece string",
+     "var i, p: Integer; s, src: string;\n"
+     "begin src := 'abcdefghij'; s := '';\n"
+     "for i := 1 to 100000 do begin p := Pos(Copy(src, i mod 10 + 1, 1), src); s := s + Copy(src, p, 3); end;\n"
+     "if Length(s) < 250000 then raise Exception.Create('wrong'); end.\n",
+     "local t = os.clock() local src = 'abcdefghij' local parts = {}\n"
+     "for i = 1, 100000 do local c = string.sub(src, i % 10 + 1, i % 10 + 1)\n"
+     "local p = string.find(src, c, 1, true) parts[#parts + 1] = string.sub(src, p, p + 2) end\n"
+     "local s = table.concat(parts) assert(#s >= 250000) print(os.clock() - t)\n"},
+};
+
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double RunPascal(const TCase &c)
+{
+    dd::pascal::TPascalEngine engine;
+    engine.SetScript(c.pascal);
+    if (!engine.Compile()) {
+        for (auto &m : engine.Messages())
+            std::cerr << m.ToString() << "\n";
+        std::exit(1);
+    }
+    // CPU time, as Lua's os.clock() measures: the machine may be busy.
+    double start = CpuSeconds();
+    if (!engine.Execute()) {
+        std::cerr << c.name << ": " << engine.LastError() << "\n";
+        std::exit(1);
+    }
+    return CpuSeconds() - start;
+}
+
+double RunLua(const std::string &lua, const TCase &c)
+{
+    char path[] = "/tmp/bench_script_XXXXXX.lua";
+    int fd = mkstemps(path, 4);
+    if (fd < 0)
+        return -1;
+    std::string text = c.lua;
+    if (write(fd, text.data(), text.size()) != ssize_t(text.size())) {
+        close(fd);
+        return -1;
+    }
+    close(fd);
+    std::string command = "'" + lua + "' " + path;
+    FILE *pipe = popen(command.c_str(), "r");
+    double seconds = -1;
+    if (pipe) {
+        if (std::fscanf(pipe, "%lf", &seconds) != 1)
+            seconds = -1;
+        pclose(pipe);
+    }
+    unlink(path);
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string lua = argc > 1 ? argv[1] : "lua5.4";
+    bool haveLua = std::system(("command -v '" + lua + "' >/dev/null 2>&1").c_str()) == 0;
+    if (!haveLua)
+        std::cout << "lua5.4 not found: only the engine's times are shown (bench/script.sh installs it)\n";
+    std::printf("%-26s %10s %10s %8s\n", "program", "engine s", "lua s", "ratio");
+    int over = 0;
+    for (const TCase &c : kCases) {
+        double ours = RunPascal(c);
+        double theirs = haveLua ? RunLua(lua, c) : -1;
+        if (theirs > 0) {
+            double ratio = ours / theirs;
+            over += ratio > 3.0;
+            std::printf("%-26s %10.3f %10.3f %8.2f\n", c.name, ours, theirs, ratio);
+        } else {
+            std::printf("%-26s %10.3f %10s %8s\n", c.name, ours, "-", "-");
+        }
+    }
+    if (haveLua)
+        std::cout << (over ? "some ratios exceed the target of 3\n" : "every ratio within the target of 3\n");
+    return 0;
+}
