@@ -84,9 +84,13 @@ public:
             SkipSpaceAndComments();
             if (m_pos >= m_src.size())
                 break;
-            TToken token = Next();
-            if (Active())
-                m_out.push_back(std::move(token));
+            if (!Active()) {
+                // Inactive text need not be Pascal: only comments and
+                // directives are looked for.
+                Advance();
+                continue;
+            }
+            m_out.push_back(Next());
         }
         if (!m_conditions.empty()) {
             const TCondition &c = m_conditions.back();
