@@ -266,22 +266,28 @@ struct TTokenSwap {
 
 bool TCompiler::AddFunction(const std::string &declaration, THostFunction host, TNativeFunction native)
 {
+    // A refused declaration leaves no routine behind.
+    size_t routines = m_program.routines.size();
+    auto refuse = [&] {
+        m_program.routines.resize(routines);
+        return false;
+    };
     try {
         m_tokenStore.push_back(TokenizeText(m_sources, declaration));
         TTokenSwap swap(m_tokens, m_pos, &m_tokenStore.back());
         bool isFunction = Is(TTok::Function);
         if (!isFunction && !Is(TTok::Procedure))
-            return false;
+            return refuse();
         Accept(Tok().kind);
         std::string name;
         const TToken *nameTok = nullptr;
         TRoutine *r = ParseHeading(true, isFunction, name, nameTok);
         Accept(TTok::Semi);
         if (!Is(TTok::Eof))
-            return false;
+            return refuse();
         std::string key = Lower(name);
         if (name.empty() || m_scopes.front()->names.count(key))
-            return false;
+            return refuse();
         r->host = std::move(host);
         r->native = native;
         r->defined = true;
@@ -292,7 +298,7 @@ bool TCompiler::AddFunction(const std::string &declaration, THostFunction host, 
         m_scopes.front()->names[key] = sym;
         return true;
     } catch (const TCompileError &) {
-        return false;
+        return refuse();
     }
 }
 
@@ -369,7 +375,7 @@ void TCompiler::CompileProgram(std::vector<TToken> tokens)
     }
     ParseBlockDeclarations();
     if (!Is(TTok::Begin))
-        Fail("'BEGIN' expected but '" + std::string(Tok().text) + "' found");
+        Expect(TTok::Begin);
     m_program.main = ParseCompound();
     Expect(TTok::Dot);
     // Text after the final "end." is ignored.
@@ -635,7 +641,7 @@ void TCompiler::ParseRoutine()
     }
     ParseBlockDeclarations();
     if (!Is(TTok::Begin))
-        Fail("'BEGIN' expected but '" + std::string(Tok().text) + "' found");
+        Expect(TTok::Begin);
     r->body = ParseCompound();
     Expect(TTok::Semi);
     WarnUnused(ctx);
