@@ -1,0 +1,427 @@
+// The file box on a real catalogue: scanning folders, files, playlists and
+// the clipboard on its worker, and the list operations in SQL.
+
+#include "catalogue_support.h"
+
+#include "uBaseCommon.h"
+#include "uCatalogueDb.h"
+#include "uExifTool.h"
+#include "uFileBoxView.h"
+#include "uKwFileBox.h"
+#include "uPlayList.h"
+#include "uScriptedDialogService.h"
+#include "uTable.h"
+#include "uThreadOpen.h"
+#include "uVideoFichier.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace dd;
+
+namespace {
+
+// A view that records what the box hands it.
+class TRecordingView : public IFileBoxView {
+public:
+    void SetSource(TBlocsSource *source) override { Source = source; ++Shown; }
+    QList<int> SelectedNumeros() const override { return Selected; }
+    void ClearSelection() override { Selected.clear(); }
+    TBlocsSource *Source = nullptr;
+    QList<int> Selected;
+    int Shown = 0;
+};
+
+class FileBox : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetExifToolPath(DefaultExifToolPath());
+        ASSERT_TRUE(m_common.OpenDatabase(m_dir.filePath("db/catalogue.db3")));
+        m_box.CreateNew();
+        m_common.SetFileBox(&m_box);
+        m_box.SetBlocsFrame(&m_view);
+        m_box.OnOpenStart = [this] { m_events << "start"; };
+        m_box.OnOpenEnd = [this] { m_events << "end"; };
+        m_box.OnOpenFolderFound = [this](const QString &folder) { m_folders << folder; };
+        m_box.OnOpenFileFound = [this](TSRFichier *record) { m_found << record->Caption; };
+        m_box.OnOpenTestExtension = [](const QString &extension) {
+            return extension == ".mp4" || extension == ".lrf";
+        };
+    }
+
+    // Waits for the running job's end (the worker reports by blocking calls
+    // that run here).
+    void WaitIdle()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while ((m_box.Busy() || m_events.count("end") < m_events.count("start")) && timer.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(m_box.Busy());
+    }
+    QString Folder(const QString &name) const { return m_dir.filePath(name); }
+    qint64 Count(const QString &where) const
+    {
+        TStatement stmt = m_common.Db()->Prepare("SELECT count(*) FROM VideoFichiers WHERE " + where);
+        return stmt && sqlite3_step(stmt.get()) == SQLITE_ROW ? ColumnInt(stmt.get(), 0) : -1;
+    }
+    QStringList Captions(const QString &sql) const
+    {
+        QStringList list;
+        TStatement stmt = m_common.Db()->Prepare(sql);
+        while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW)
+            list << ColumnText(stmt.get(), 0);
+        return list;
+    }
+    // Stores a row without touching the disk.
+    void Catalogue(const QString &path, bool listed = true)
+    {
+        TVideoFichier record;
+        record.Caption = path;
+        record.Folder = path.left(path.lastIndexOf('/') + 1);
+        record.ListName = path.mid(path.lastIndexOf('/') + 1);
+        record.Extension = ExtractExtension(record.ListName);
+        record.Listed = listed;
+        ASSERT_TRUE(record.Insert());
+    }
+
+    QTemporaryDir m_dir;
+    TBaseCommon m_common;
+    TKwFileBox m_box;
+    TRecordingView m_view;
+    QStringList m_events, m_folders, m_found;
+};
+
+} // namespace
+
+TEST_F(FileBox, FolderScanStoresAcceptedFilesAndEndsOnALinkLoop)
+{
+    const QString top = Folder("videos");
+    for (const char *name : {"a.mp4", "B.MP4", "sub/c.lrf", "sub/deeper/it's $(x) `y`\nz.mp4"})
+        ASSERT_TRUE(test::MakeClip(top + "/" + name)) << name;
+    ASSERT_TRUE(test::WriteFile(top + "/notes.txt", "not a video"));
+    ASSERT_EQ(symlink("..", QFile::encodeName(top + "/sub/loop").constData()), 0);
+    ASSERT_EQ(symlink(QFile::encodeName(top).constData(), QFile::encodeName(top + "/sub/deeper/up").constData()), 0);
+
+    m_box.OpenFolder(top);
+    WaitIdle();
+    EXPECT_EQ(m_events, QStringList({"start", "end"}));
+    m_folders.sort();
+    EXPECT_EQ(m_folders, QStringList({top + "/", top + "/sub/", top + "/sub/deeper/"}));
+    EXPECT_EQ(m_found.size(), 4);
+    EXPECT_EQ(m_box.ListedCount(), 4);
+    EXPECT_EQ(m_box.Worker()->FoundCount(), 5); // every file entry counts, accepted or not
+    const QString odd = top + "/sub/deeper/it's $(x) `y`\nz.mp4";
+    TVideoFichier record;
+    record.Caption = odd;
+    ASSERT_TRUE(record.FindByCaption());
+    EXPECT_EQ(record.Caption, odd);
+    EXPECT_EQ(record.Width, 64);
+    EXPECT_EQ(record.Tome, "Year 2021");
+    EXPECT_EQ(record.Folder, top + "/sub/deeper/");
+    EXPECT_EQ(record.Listed, 1);
+    EXPECT_FALSE(QFile::exists(top + "/sub/deeper/x")); // no shell ever ran
+}
+
+TEST_F(FileBox, SameFolderTwiceKeepsOneRowPerFile)
+{
+    const QString top = Folder("v");
+    ASSERT_TRUE(test::MakeClip(top + "/a.mp4"));
+    ASSERT_TRUE(test::MakeClip(top + "/b.lrf"));
+    m_box.OpenFolder(top);
+    WaitIdle();
+    const QStringList first = Captions("SELECT Numero || ' ' || DateCatalogue FROM VideoFichiers ORDER BY Numero");
+    m_box.EmptyList();
+    EXPECT_EQ(m_box.ListedCount(), 0);
+    m_box.OpenFolder(top);
+    WaitIdle();
+    EXPECT_EQ(Captions("SELECT Numero || ' ' || DateCatalogue FROM VideoFichiers ORDER BY Numero"), first);
+    EXPECT_EQ(m_box.ListedCount(), 2);
+}
+
+TEST_F(FileBox, ChangedFileIsReadAgain)
+{
+    const QString clip = Folder("v/a.mp4");
+    ASSERT_TRUE(test::MakeClip(clip));
+    m_box.OpenFiles({clip});
+    WaitIdle();
+    // Replace it by a file that exiftool reads differently, dated after the
+    // catalogue's write.
+    ASSERT_TRUE(test::WriteFile(clip, "not a video any more"));
+    struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) + 120, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(clip).constData(), times, 0), 0);
+    m_box.OpenFiles({clip});
+    WaitIdle();
+    TVideoFichier record;
+    record.Caption = clip;
+    ASSERT_TRUE(record.FindByCaption());
+    EXPECT_EQ(record.Width, 0);
+    EXPECT_EQ(record.FileSize(), 20);
+    EXPECT_EQ(Count("1"), 1);
+}
+
+TEST_F(FileBox, EmptyRecallAndFilterOnlyChangeListed)
+{
+    for (const char *path : {"/m/Avion/a.mp4", "/m/Avion/sub/b.mp4", "/m/AvionX/c.mp4", "/m/d.AVI.mp4",
+                             "/m/e.mp4"})
+        Catalogue(QString::fromLatin1(path));
+    m_view.Selected = {2};
+    m_box.EmptyList();
+    EXPECT_TRUE(m_view.Selected.isEmpty());
+    EXPECT_EQ(m_box.ListedCount(), 0);
+    EXPECT_EQ(Count("1"), 5);
+
+    m_box.RecallFolder("/m/avion");
+    QStringList listed;
+    m_box.GetListedCaptions(listed);
+    EXPECT_EQ(listed, QStringList({"/m/Avion/a.mp4", "/m/Avion/sub/b.mp4"}));
+
+    m_box.FilterCaptions("avi");
+    m_box.GetListedCaptions(listed);
+    EXPECT_EQ(listed.size(), 4);
+    EXPECT_FALSE(listed.contains("/m/e.mp4"));
+    m_box.FilterCaptions("");
+    EXPECT_EQ(m_box.ListedCount(), 5);
+
+    m_view.Selected = {1, 3, 99};
+    m_box.ClearSelected();
+    EXPECT_EQ(m_box.ListedCount(), 3);
+    EXPECT_TRUE(m_view.Selected.isEmpty());
+    EXPECT_EQ(m_events, QStringList({"start", "end", "start", "end", "start", "end"}));
+}
+
+TEST_F(FileBox, SortAcceptsOnlyColumnNames)
+{
+    for (const char *path : {"/m/b.mp4", "/m/a.mp4", "/m/c.mp4"})
+        Catalogue(QString::fromLatin1(path));
+    struct Case {
+        const char *order;
+        bool accepted;
+    } cases[] = {
+        {"ListName DESC", true},
+        {" folder asc , Numero", true},
+        {"ListName; DROP TABLE VideoFichiers", false},
+        {"ListName DESC, (SELECT 1)", false},
+        {"NoSuchColumn", false},
+        {"", false},
+    };
+    for (const Case &c : cases) {
+        const QString before = m_box.SortOrder();
+        m_box.waSort->SetValue(QString::fromLatin1(c.order));
+        EXPECT_EQ(m_box.SortOrder() != before || before == c.order, c.accepted) << c.order;
+        if (!c.accepted) {
+            EXPECT_EQ(m_box.SortOrder(), before) << c.order;
+        }
+    }
+    EXPECT_EQ(Count("1"), 3);
+    ASSERT_TRUE(m_box.ApplySort("ListName desc"));
+    EXPECT_EQ(m_box.SortOrder(), "ListName DESC");
+    QStringList listed;
+    m_box.GetListedCaptions(listed);
+    EXPECT_EQ(listed, QStringList({"/m/c.mp4", "/m/b.mp4", "/m/a.mp4"}));
+    auto item = m_box.ItemAt(2);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->Caption, "/m/a.mp4");
+    EXPECT_FALSE(m_box.ItemAt(3));
+    EXPECT_FALSE(m_box.ItemAt(-1));
+    // The view pages the same order.
+    ASSERT_TRUE(m_view.Source);
+    ASSERT_TRUE(m_view.Source->Open(0, 1));
+    EXPECT_EQ(m_view.Source->CurrentNumero(), m_box.ItemAt(0)->Numero);
+    m_view.Source->Close();
+
+    QStringList files = {"old"};
+    m_box.GetDragFiles({item->Numero, -1, 999}, files);
+    EXPECT_EQ(files, QStringList({"/m/a.mp4"}));
+    m_box.GetDragFiles({}, files);
+    EXPECT_EQ(files, QStringList({"/m/a.mp4"}));
+}
+
+TEST_F(FileBox, FilterWithoutConditionStaysValidSql)
+{
+    Catalogue("/m/a.mp4");
+    Catalogue("/m/b.lrf");
+    Catalogue("/m/c.mp4", false);
+    m_box.caFiltrer->SetChecked(true);
+    EXPECT_EQ(m_box.ListedCount(), 2);
+    ASSERT_TRUE(m_box.ItemAt(1));
+    ASSERT_TRUE(m_view.Source);
+    EXPECT_EQ(m_view.Source->Count(), 2);
+    m_box.SetFilterCondition("Extension='.lrf'");
+    m_box.ShowList();
+    EXPECT_EQ(m_box.ListedCount(), 1);
+    EXPECT_EQ(m_view.Source->Count(), 1);
+    m_box.caFiltrer->SetChecked(false);
+    EXPECT_EQ(m_view.Source->Count(), 2);
+}
+
+TEST_F(FileBox, PlayListsWithMarksCommentsAndPatterns)
+{
+    const QString folder = Folder("p");
+    for (const char *name : {"one.mp4", "two.mp4", "three.lrf", "sub/four.mp4"})
+        ASSERT_TRUE(test::MakeClip(folder + "/" + name));
+    const QString body = "  # a comment after blanks\n" + folder + "/one.mp4\r\n\n" + folder +
+        "/t*.*\n" + folder + "/sub\n" + "sub/four.mp4\n" + folder + "/missing.mp4\n";
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"utf8.txt", "\xEF\xBB\xBF" + body.toUtf8()},
+        {"plain.txt", body.toUtf8()},
+        {"utf16le.txt", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(body.utf16()),
+                                                            body.size() * 2)},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(test::WriteFile(folder + "/" + c.name, c.bytes));
+        m_box.EmptyList();
+        m_box.OpenPlayList(folder + "/" + c.name);
+        WaitIdle();
+        QStringList listed;
+        m_box.GetListedCaptions(listed);
+        EXPECT_EQ(listed, QStringList({folder + "/sub/four.mp4", folder + "/one.mp4", folder + "/three.lrf",
+                                       folder + "/two.mp4"}))
+            << c.name;
+    }
+    // What SavePlayList writes reads back as the same list.
+    const QString saved = folder + "/saved.txt";
+    ASSERT_TRUE(m_box.SavePlayList(saved, "Made by DoDidove\nsecond line", "www.example.org"));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF# Made by DoDidove\n# second line\n# www.example.org\n"));
+    QStringList lines, listed;
+    ASSERT_TRUE(ReadPlayList(saved, lines));
+    m_box.GetListedCaptions(listed);
+    EXPECT_EQ(lines, listed);
+    QStringList none;
+    EXPECT_FALSE(ReadPlayList(folder + "/absent.txt", none));
+    m_box.OpenPlayList(folder + "/absent.txt");
+    WaitIdle();
+}
+
+TEST_F(FileBox, PasteWithTextOnlyEndsAtOnceAndAPastedFolderIsScannedWhole)
+{
+    QGuiApplication::clipboard()->setText("just some text");
+    m_box.naPasteFiles->Execute();
+    WaitIdle();
+    EXPECT_EQ(m_events, QStringList({"start", "end"}));
+    EXPECT_TRUE(m_found.isEmpty());
+
+    const QString folder = Folder("pasted");
+    ASSERT_TRUE(test::MakeClip(folder + "/a.mp4"));
+    ASSERT_TRUE(test::MakeClip(folder + "/deep/b.mp4"));
+    ASSERT_TRUE(test::MakeClip(Folder("single.lrf")));
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(Folder("single.lrf"))});
+    QGuiApplication::clipboard()->setMimeData(data);
+    m_box.naPasteFiles->Execute();
+    WaitIdle();
+    m_found.sort();
+    EXPECT_EQ(m_found, QStringList({folder + "/a.mp4", folder + "/deep/b.mp4", Folder("single.lrf")}));
+}
+
+TEST_F(FileBox, AFolderNamedAmongFilesIsIgnored)
+{
+    ASSERT_TRUE(test::MakeClip(Folder("f/a.mp4")));
+    ASSERT_TRUE(test::MakeClip(Folder("f/inner/b.mp4")));
+    m_box.OpenFiles({Folder("f/a.mp4"), Folder("f/inner"), Folder("f/none.mp4")});
+    WaitIdle();
+    EXPECT_EQ(m_found, QStringList({Folder("f/a.mp4")}));
+    EXPECT_TRUE(m_folders.isEmpty());
+}
+
+TEST_F(FileBox, AbortStopsAScanAndTheNextJobRuns)
+{
+    const QString top = Folder("many");
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(test::MakeClip(QString("%1/d%2/c%3.mp4").arg(top).arg(i % 4).arg(i)));
+    m_box.OnOpenFileFound = [this](TSRFichier *record) {
+        m_found << record->Caption;
+        if (m_found.size() == 3)
+            QTimer::singleShot(0, m_box.naAbort, &QAction::trigger);
+    };
+    m_box.OpenFolder(top);
+    WaitIdle();
+    EXPECT_LT(m_found.size(), 10);
+    EXPECT_EQ(m_events, QStringList({"start", "end"}));
+    EXPECT_FALSE(m_box.Aborting());
+    m_box.OnOpenFileFound = [this](TSRFichier *record) { m_found << record->Caption; };
+    m_found.clear();
+    m_box.OpenFolder(top + "/d0");
+    WaitIdle();
+    EXPECT_EQ(m_found.size(), 10);
+}
+
+TEST_F(FileBox, ClearBaseAsksFirst)
+{
+    Catalogue("/m/a.mp4");
+    TScriptedDialogService dialogs;
+    dialogs.QueueYesNo(false);
+    m_box.naClearBase->Execute();
+    EXPECT_EQ(Count("1"), 1);
+    dialogs.QueueYesNo(true);
+    m_box.naClearBase->Execute();
+    EXPECT_EQ(Count("1"), 0);
+    ASSERT_EQ(dialogs.CountCalls(TScriptedDialogService::Kind::YesNo), 2);
+    EXPECT_TRUE(dialogs.Calls()[0].text.startsWith("Do you really want to empty the entire File Database ?"));
+}
+
+TEST_F(FileBox, FolderActionsGoThroughThePicker)
+{
+    ASSERT_TRUE(test::MakeClip(Folder("picked/a.mp4")));
+    TScriptedDialogService dialogs;
+    dialogs.QueueCancel();
+    m_box.waOpenFolder->Execute();
+    EXPECT_FALSE(m_box.Busy());
+    dialogs.QueueFolder(Folder("picked"));
+    m_box.waOpenFolder->Execute();
+    WaitIdle();
+    EXPECT_EQ(m_found, QStringList({Folder("picked/a.mp4")}));
+    EXPECT_EQ(dialogs.Calls().back().title, "Select a folder");
+    EXPECT_EQ(m_box.waOpenFolder->Value(), Folder("picked"));
+}
+
+TEST_F(FileBox, ActiveFileIsStoredOnTheMainThread)
+{
+    const QString clip = Folder("active.mp4");
+    ASSERT_TRUE(test::MakeClip(clip));
+    m_box.waActiveFile->SetValue(clip);
+    m_box.waActiveFile->SetValue(Folder("nothing-here.mp4"));
+    EXPECT_EQ(Captions("SELECT Caption FROM VideoFichiers WHERE Listed=1"), QStringList({clip}));
+}
+
+TEST(CatalogueModule, DefaultFileAndFolderChainAndUnreadableDatabase)
+{
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+    EXPECT_EQ(TBaseCommon::DefaultDatabaseFile(), dir.path() + "/DoDidove/DoDidove.db3");
+    TBaseCommon common;
+    QString shown;
+    common.OnShowFileName = [&](const QString &file) { shown = file; };
+    ASSERT_TRUE(common.OpenDatabase(dir.filePath("x/y/z/cat.db3")));
+    EXPECT_EQ(shown, dir.filePath("x/y/z/cat.db3"));
+    EXPECT_EQ(VideoTable().Db(), common.Db());
+
+    // A file that is not a database leaves no connection and is not touched.
+    ASSERT_TRUE(test::WriteFile(dir.filePath("bad.db3"), QByteArray(4096, 'x')));
+    EXPECT_FALSE(common.OpenDatabase(dir.filePath("bad.db3")));
+    EXPECT_EQ(VideoTable().Db(), nullptr);
+    QFile bad(dir.filePath("bad.db3"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll(), QByteArray(4096, 'x'));
+    qunsetenv("XDG_DATA_HOME");
+}
