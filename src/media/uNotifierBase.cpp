@@ -82,4 +82,13 @@ bool RegisterNotifierElements()
     return registered;
 }
 
+TGstRef<GstElement> CreateNotifierByClassId(const TGuid &classId, const char *name)
+{
+    if (classId == TVideoNotifier::kClassId)
+        return TVideoNotifier::Create(name);
+    if (classId == TAudioNotifier::kClassId)
+        return TAudioNotifier::Create(name);
+    return {};
+}
+
 } // namespace dd

@@ -8,6 +8,7 @@
 // streaming and read by the streaming thread (atomics); the accessors that
 // copy a record out may be called from any thread (under m_lock).
 
+#include "uGstRef.h"
 #include "uHResult.h"
 #include "uMediaTypes.h"
 #include "uMessageWindow.h"
@@ -60,5 +61,9 @@ protected:
 // (once; later calls only answer).  gst_init must have run.  True when both
 // factories are available.
 bool RegisterNotifierElements();
+
+// A new notifier element chosen by its class id (the video or the audio
+// notifier's); null for any other id.
+TGstRef<GstElement> CreateNotifierByClassId(const TGuid &classId, const char *name = nullptr);
 
 } // namespace dd

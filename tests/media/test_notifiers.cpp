@@ -160,7 +160,11 @@ TEST(VideoNotifier, RegisteredUnderItsFriendlyNameAndClassId)
         ASSERT_TRUE(factory) << factoryName;
         EXPECT_STREQ(gst_element_factory_get_metadata(factory.Get(), GST_ELEMENT_METADATA_LONGNAME), friendly);
         EXPECT_STREQ(gst_element_factory_get_metadata(factory.Get(), "class-id"), classId);
+        const TGstRef<GstElement> made = CreateNotifierByClassId(*TGuid::FromString(QString::fromLatin1(classId)));
+        ASSERT_TRUE(made);
+        EXPECT_STREQ(GST_OBJECT_NAME(gst_element_get_factory(made.Get())), factoryName);
     }
+    EXPECT_FALSE(CreateNotifierByClassId(guids::FormatVideoInfo));
 }
 
 TEST(VideoNotifier, DVFrameIsRepairedOnTheWayAndReported)
