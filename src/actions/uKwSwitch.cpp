@@ -120,6 +120,13 @@ void TKwSwitch::ParseArgument(const QString &argument)
         } else {
             name = argument.mid(1).toLower();
         }
+        // A switch name never holds a "/": such an argument is an absolute
+        // file path, handed whole to the default action.
+        if (sign == TSwitchSign::Slash && name.contains(QLatin1Char('/'))) {
+            sign = TSwitchSign::None;
+            name.clear();
+            value = argument;
+        }
     }
     TCustomAbstractAction *action = name.isEmpty() ? m_defaultAction.data() : FindSwitch(name);
     if (action)
@@ -128,6 +135,11 @@ void TKwSwitch::ParseArgument(const QString &argument)
 
 void TKwSwitch::ProcessCommandLine()
 {
+    // The event loop runs between entries: an activation arriving meanwhile
+    // must not read the command line a second time.
+    if (m_executing)
+        return;
+    m_commandLineRead = true;
     m_queue.clear();
     QStringList arguments = m_arguments;
     if (!m_argumentsSet) {

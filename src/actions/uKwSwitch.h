@@ -3,7 +3,8 @@
 // actions, each under its Switch.  At the application's first activation it
 // parses the command line: "+name", "-name", "/name" optionally followed by
 // "=value" names an action by its switch; any other argument goes to
-// DefaultAction.  The queued entries are then applied in order, letting the
+// DefaultAction, and so does an absolute file path ("/home/me/a.mp4", whose
+// "name" would hold a "/").  The queued entries are then applied in order, letting the
 // event loop run between them.  "quit" among the switches closes the main
 // window after the queue has been applied.
 // User-interface thread only.
