@@ -1,0 +1,189 @@
+#pragma once
+// TFilterGraph: the program's one filter graph, a GstPipeline named
+// "Filtergraph".  A filter is a GstElement (a bin where one filter needs
+// several elements) added under a unique name; a pin is a GstPad.
+//
+// Results are the media layer's HRESULT codes.  Stop, DisconnectAll and
+// RemoveAll throw EGraphError ("<text> ($<code>).") on failure; every other
+// call reports by its result alone.
+//
+// States: Stopped (the pipeline is NULL or READY, or was stopped after it had
+// prerolled: a stopped graph keeps its elements paused so that its
+// connections survive, as the splitter's pads would vanish in READY),
+// Paused, Running.  Play/Pause/Stop answer S_OK while the change may still
+// run; GetState answers VFW_S_STATE_INTERMEDIATE until every sink has
+// prerolled.
+//
+// Positions are 100-ns units of stream time.  End of stream and errors reach
+// the main thread through the graph's message window (a bus sync handler posts
+// and drops every message).
+//
+// Threads: the main thread, and the build thread while the main thread leaves
+// the graph alone (the build framing makes sure of that).  The callbacks run
+// on the main thread.
+
+#include "uGstRef.h"
+#include "uHResult.h"
+#include "uMessageWindow.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace dd {
+
+class EGraphError : public std::runtime_error {
+public:
+    EGraphError(const QString &text, HRESULT code);
+    HRESULT Code() const { return m_code; }
+
+private:
+    HRESULT m_code;
+};
+
+enum class TFilterState { Uninitialised, Stopped, Paused, Running };
+
+// Seeking capability bits (the historic values).
+enum : unsigned {
+    AM_SEEKING_CanSeekAbsolute = 0x1,
+    AM_SEEKING_CanSeekForwards = 0x2,
+    AM_SEEKING_CanSeekBackwards = 0x4,
+    AM_SEEKING_CanGetCurrentPos = 0x8,
+    AM_SEEKING_CanGetStopPos = 0x10,
+    AM_SEEKING_CanGetDuration = 0x20,
+};
+
+// The C++ side of one of our own filters, owned by its element (attached
+// with Attach; gone with the element).  The graph asks it before a direct
+// connection into the filter and tells it when the graph starts streaming.
+class TFilterObject {
+public:
+    virtual ~TFilterObject() = default;
+    // True for a filter that must know the caps of a stream before it is
+    // connected (PrepareInput is then called).
+    virtual bool WantsInputCaps() const { return false; }
+    // The caps that will arrive at `input` are `upstream` (fixed); a failure
+    // refuses the connection.  Default: accept.
+    virtual HRESULT PrepareInput(GstPad *input, GstCaps *upstream);
+    // The graph has just been set to paused or playing.
+    virtual void GraphStarting() {}
+
+    static TFilterObject *Of(GstElement *element);
+
+protected:
+    // Gives `object` to `element`: freed when the element is finalised.
+    static void Attach(GstElement *element, TFilterObject *object);
+};
+
+class TFilterGraph {
+public:
+    // Must be created on the main thread (it owns a message window).
+    explicit TFilterGraph(const char *name = "Filtergraph");
+    ~TFilterGraph();
+    TFilterGraph(const TFilterGraph &) = delete;
+    TFilterGraph &operator=(const TFilterGraph &) = delete;
+
+    GstPipeline *Pipeline() const { return GST_PIPELINE(m_pipeline.Get()); }
+
+    // Raised on the main thread: end of stream (S_OK) and stream errors
+    // (E_FAIL, with the framework's text).
+    std::function<void(HRESULT result)> OnGraphComplete;
+    std::function<void(const QString &text)> OnError;
+
+    // ---- filters
+    // Adds `filter` under `name` (the graph takes its own reference).
+    // VFW_S_DUPLICATE_NAME, nothing added, when the name is taken; E_POINTER
+    // for no filter; E_FAIL when the element refuses.
+    HRESULT AddFilter(GstElement *filter, const QString &name);
+    // Sets the filter to NULL and takes it out; VFW_E_NOT_FOUND when it is not
+    // in the graph.
+    HRESULT RemoveFilter(GstElement *filter);
+    GstElement *FindFilterByName(const QString &name) const; // borrowed
+    bool Contains(GstElement *filter) const;
+    int FilterCount() const;
+    // Links output pin -> input pin, no type given.  An input belonging to one
+    // of our filters is prepared for the upstream caps first.
+    HRESULT ConnectDirect(GstPad *output, GstPad *input);
+    // Unlinks one pin from its peer; S_FALSE when it was not connected.
+    HRESULT Disconnect(GstPad *pin);
+    // The graph is set to NULL first.  Throw EGraphError on failure.
+    void DisconnectAll();
+    void RemoveAll();
+
+    // ---- control
+    HRESULT Play();
+    HRESULT Pause();
+    HRESULT Stop(); // throws EGraphError when the pipeline refuses
+    // Waits at most `timeoutMs` for a running change.
+    HRESULT GetState(int timeoutMs, TFilterState &state);
+    TFilterState State();
+
+    // ---- seeking (100-ns units)
+    HRESULT SetTimeFormatMediaTime() { return S_OK; }
+    HRESULT GetCapabilities(unsigned &capabilities);
+    HRESULT GetCurrentPosition(std::int64_t &position);
+    HRESULT GetDuration(std::int64_t &duration);
+    // Absolute position, stop unchanged, flushing and accurate.
+    HRESULT SetPositions(std::int64_t position);
+    // The same in nanoseconds, for frame-exact targets.
+    HRESULT SeekNanoseconds(std::int64_t position);
+    // A flushing seek at the current position with the new rate; stored for
+    // the next start when the graph has not prerolled yet.
+    HRESULT SetRate(double rate);
+    double Rate() const { return m_rate; }
+    // One frame forward on `videoSink` while paused (a step event).
+    HRESULT StepFrame(GstElement *videoSink);
+
+    // ---- reference clock
+    // Removing leaves every sink unsynchronised (as fast as the data comes);
+    // restoring synchronises them again with a flushing seek to the current
+    // position.
+    void RemoveReferenceClock();
+    void RestoreReferenceClock();
+    bool ClockRemoved() const { return m_clockRemoved; }
+
+    // ---- volume: 0..10,000 linear, clamped; kept and applied to the audio
+    // renderer in the graph (now and whenever it is attached).
+    void SetVolume(int volume);
+    int Volume() const { return m_volume; }
+
+    // When true, DumpGraph writes <name>.dot into GST_DEBUG_DUMP_DOT_DIR.
+    bool GraphEdit() const { return m_graphEdit; }
+    void SetGraphEdit(bool on) { m_graphEdit = on; }
+    void DumpGraph(const char *name);
+
+    // The framework's text of the last stream error (empty when none since
+    // the last RemoveAll).
+    QString LastErrorText() const;
+
+    // Every element of the graph (recursively) that is a sink.
+    std::vector<TGstRef<GstElement>> Sinks() const;
+
+private:
+    static GstBusSyncReply BusSync(GstBus *bus, GstMessage *message, gpointer self);
+    void HandleMessage(TMessage &message);
+    HRESULT ChangeState(GstState target);
+    void ApplyVolume();
+    std::vector<TGstRef<GstElement>> Children() const;
+
+    TGstRef<GstElement> m_pipeline;
+    std::unique_ptr<TMessageWindow> m_window;
+    double m_rate = 1.0;
+    bool m_stopped = true;
+    bool m_clockRemoved = false;
+    bool m_graphEdit = false;
+    int m_volume = 10000;
+    mutable std::mutex m_errorLock;
+    QString m_lastError; // under m_errorLock
+};
+
+// The text of a result code, as the framework's error text would read.
+QString ResultText(HRESULT hr);
+
+// The first input / output pin of a filter ("sink" / "src" pads).
+TGstRef<GstPad> InputPin(GstElement *filter);
+TGstRef<GstPad> OutputPin(GstElement *filter);
+
+} // namespace dd

@@ -1,0 +1,80 @@
+#pragma once
+// TGraphBuilder: how a file becomes a connected graph.  It holds what the
+// main window lends to a build: the three decoder slots (source, video
+// decoder, audio decoder records), the two notifier filters, the two
+// renderers (created once, moved from graph to graph) and the windows the
+// notifiers report to.  BuildGraph runs on the build thread between the start
+// and finished steps; ResetGraph on either thread under the same framing.
+//
+// The graph connects source -> notifier -> decoder -> renderer per stream,
+// always directly.  Results: kBuildVideoAudio, kBuildVideoOnly,
+// kBuildAudioOnly, kBuildFailed (uBuildThread.h).
+
+#include "uAudioRenderer.h"
+#include "uBuildThread.h"
+#include "uDecoders.h"
+#include "uGrapheMan.h"
+#include "uVideoRenderer.h"
+
+namespace dd {
+
+class TGraphBuilder {
+public:
+    static constexpr const char *kAudioNotifierName = "Kw Audio Notifier";
+    static constexpr const char *kVideoNotifierName = "Kw Video Notifier";
+
+    explicit TGraphBuilder(TGrapheMan &navman, TVideoRenderer::TOutput output = TVideoRenderer::TOutput::Planar);
+
+    TFilterRec *SourceSlot = nullptr;
+    TFilterRec *VideoSlot = nullptr;
+    TFilterRec *AudioSlot = nullptr;
+
+    // Receivers of the notifiers (0: none).
+    TMessageHandle VideoManagerWindow = 0;
+    TMessageHandle AudioManagerWindow = 0;
+    TMessageHandle NavigationWindow = 0;
+    // Run on the build thread: tell the video manager a video is present, and
+    // the navigation to reset for the new media.  Post, don't touch widgets.
+    std::function<void()> OnVideoPresent;
+    std::function<void()> OnResetMedia;
+
+    // Fills the slots with the system decoders (kind 0 records, created in the
+    // process-wide lists when missing).
+    void UseSystemDecoders();
+
+    void ResetGraph();
+    std::uint8_t BuildGraph(const QString &path);
+
+    GstElement *VideoRendererElement() const { return m_videoRenderer.Get(); }
+    TVideoRenderer *VideoRenderer() const { return TVideoRenderer::FromElement(m_videoRenderer.Get()); }
+    GstElement *AudioRendererElement() const { return m_audioRenderer.Get(); }
+    GstElement *VideoNotifier() const { return m_videoNotifier.Get(); }
+    GstElement *AudioNotifier() const { return m_audioNotifier.Get(); }
+    // Why the last build failed (empty after a success).
+    QString FailureText() const { return m_failure; }
+
+private:
+    bool ConnectBranch(GstPad *sourcePin, GstElement *notifier, TFilterRec *decoder, GstElement *renderer);
+    std::uint8_t Fail(const QString &why);
+
+    TGrapheMan &m_navman;
+    TGstRef<GstElement> m_videoRenderer;
+    TGstRef<GstElement> m_audioRenderer;
+    TGstRef<GstElement> m_videoNotifier;
+    TGstRef<GstElement> m_audioNotifier;
+    QString m_failure;
+};
+
+// The first picture of the finished step: a short run until the renderer has
+// drawn a frame (at most 30 waits of 20 ms), then pause and seek to the start.
+void ShowFirstPicture(TGrapheMan &navman, TVideoRenderer *renderer);
+
+// One frame forward while paused: a step event to the video renderer's sink.
+HRESULT StepForward(TGrapheMan &navman, TVideoRenderer *renderer);
+// One frame back: an accurate seek to the start of the frame before the one
+// shown, from the shown frame's own time stamp and duration in nanoseconds
+// (`frameDuration`, in 100-ns units, when the frame carries none).  S_FALSE
+// at the first frame.
+HRESULT StepBackward(TGrapheMan &navman, TVideoRenderer *renderer, std::int64_t frameDuration);
+
+} // namespace dd

@@ -1,0 +1,132 @@
+#include "uVideoRenderer.h"
+
+#include <gst/app/gstappsink.h>
+
+#include <chrono>
+
+namespace dd {
+
+TGstRef<GstElement> TVideoRenderer::Create(TOutput output)
+{
+    TGstRef<GstElement> bin = TGstRef<GstElement>::Sink(gst_bin_new(kName));
+    GstElement *convert = gst_element_factory_make("videoconvert", nullptr);
+    GstElement *sink = gst_element_factory_make("appsink", nullptr);
+    if (!convert || !sink) {
+        for (GstElement *e : {convert, sink})
+            if (e)
+                gst_object_unref(gst_object_ref_sink(e));
+        return {};
+    }
+    const char *capsText = output == TOutput::BGRx ? "video/x-raw,format=BGRx"
+                                                   : "video/x-raw,format={I420,NV12}";
+    TGstRef<GstCaps> caps = TGstRef<GstCaps>::Adopt(gst_caps_from_string(capsText));
+    g_object_set(sink, "caps", caps.Get(), "max-buffers", 2u, "drop", FALSE, "qos", FALSE, "sync", TRUE,
+                 "emit-signals", FALSE, nullptr);
+    // The bin takes the floating references.
+    gst_bin_add_many(GST_BIN(bin.Get()), convert, sink, nullptr);
+    if (!gst_element_link(convert, sink))
+        return {};
+    const TGstRef<GstPad> target = TGstRef<GstPad>::Adopt(gst_element_get_static_pad(convert, "sink"));
+    gst_element_add_pad(bin.Get(), gst_ghost_pad_new("sink", target.Get()));
+
+    auto *renderer = new TVideoRenderer;
+    renderer->m_sink = sink;
+    Attach(bin.Get(), renderer);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_preroll = &TVideoRenderer::OnPreroll;
+    callbacks.new_sample = &TVideoRenderer::OnSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, renderer, nullptr);
+    return bin;
+}
+
+TVideoRenderer *TVideoRenderer::FromElement(GstElement *element)
+{
+    return dynamic_cast<TVideoRenderer *>(TFilterObject::Of(element));
+}
+
+GstFlowReturn TVideoRenderer::OnPreroll(GstAppSink *sink, gpointer self)
+{
+    static_cast<TVideoRenderer *>(self)->Deliver(gst_app_sink_pull_preroll(sink));
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn TVideoRenderer::OnSample(GstAppSink *sink, gpointer self)
+{
+    static_cast<TVideoRenderer *>(self)->Deliver(gst_app_sink_pull_sample(sink));
+    return GST_FLOW_OK;
+}
+
+void TVideoRenderer::Deliver(GstSample *raw)
+{
+    TGstRef<GstSample> sample = TGstRef<GstSample>::Adopt(raw);
+    if (!sample)
+        return;
+    GstBuffer *buffer = gst_sample_get_buffer(sample.Get());
+    std::int64_t time = -1;
+    if (buffer && GST_BUFFER_PTS_IS_VALID(buffer)) {
+        // Positions are stream time: compare like with like.
+        const GstSegment *segment = gst_sample_get_segment(sample.Get());
+        const GstClockTime streamTime =
+            segment ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer))
+                    : GST_BUFFER_PTS(buffer);
+        if (GST_CLOCK_TIME_IS_VALID(streamTime))
+            time = std::int64_t(streamTime);
+    }
+    const std::int64_t duration =
+        buffer && GST_BUFFER_DURATION_IS_VALID(buffer) ? std::int64_t(GST_BUFFER_DURATION(buffer)) : -1;
+    int count = 0;
+    {
+        std::lock_guard lock(m_lock);
+        // A prerolled picture comes again as the first played one: the same
+        // buffer counts once.
+        if (buffer == m_lastBuffer && m_last)
+            return;
+        m_lastBuffer = buffer;
+        m_last = sample;
+        m_lastTimeNs = time;
+        m_lastDurationNs = duration;
+        count = ++m_framesDrawn;
+    }
+    m_frameArrived.notify_all();
+    if (const TMessageHandle receiver = m_receiver)
+        TMessageWindow::PostMessage(receiver, kFrameMessage, std::uintptr_t(count), 0, sample);
+}
+
+void TVideoRenderer::ResetCount()
+{
+    std::lock_guard lock(m_lock);
+    m_framesDrawn = 0;
+}
+
+TGstRef<GstSample> TVideoRenderer::LastFrame() const
+{
+    std::lock_guard lock(m_lock);
+    return m_last;
+}
+
+std::int64_t TVideoRenderer::LastFrameTime() const
+{
+    std::lock_guard lock(m_lock);
+    return m_lastTimeNs < 0 ? -1 : m_lastTimeNs / 100;
+}
+
+std::int64_t TVideoRenderer::LastFrameTimeNs() const
+{
+    std::lock_guard lock(m_lock);
+    return m_lastTimeNs;
+}
+
+std::int64_t TVideoRenderer::LastFrameDurationNs() const
+{
+    std::lock_guard lock(m_lock);
+    return m_lastDurationNs;
+}
+
+bool TVideoRenderer::WaitForFrameAfter(int count, int timeoutMs) const
+{
+    std::unique_lock lock(m_lock);
+    return m_frameArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [&] { return m_framesDrawn > count; });
+}
+
+} // namespace dd

@@ -1,0 +1,237 @@
+// Builds through the real graph on the media fixtures: the build thread, the
+// start and finished steps, the results of every kind of file, the collapse
+// of requests, fast speed, the end of stream and frame steps.
+
+#include "media_test_support.h"
+
+#include "uDVMan.h"
+#include "uGraphBuilder.h"
+#include "uSplitterSource.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace dd;
+
+namespace {
+
+class GraphBuild : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::InitGStreamer();
+        navman = std::make_unique<TDVMan>();
+        builder = std::make_unique<TGraphBuilder>(*navman);
+        builder->UseSystemDecoders();
+        mainWindow = std::make_unique<TMessageWindow>([this](TMessage &m) {
+            if (m.Msg == WM_BUILD_START) {
+                ++starts;
+                if (OnStart)
+                    OnStart();
+                navman->Stop();
+            } else if (m.Msg == WM_BUILD_FINISHED) {
+                results.push_back(int(m.WParam));
+                if (m.WParam != kBuildFailed) {
+                    navman->Pause();
+                    ShowFirstPicture(*navman, builder->VideoRenderer());
+                }
+            }
+        });
+        thread = std::make_unique<TBuildThread>(mainWindow->Handle(), [this](const QString &path) {
+            builtPaths.push_back(path);
+            return builder->BuildGraph(path);
+        });
+    }
+
+    void TearDown() override
+    {
+        thread->Terminate();
+        thread.reset();
+        navman->Stop();
+        builder->ResetGraph();
+    }
+
+    // Runs the main thread's events until `done` or `timeoutMs`.
+    static bool WaitUntil(const std::function<bool()> &done, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > timeoutMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(2);
+        }
+        return true;
+    }
+
+    int Build(const char *fixture, int timeoutMs = 20000)
+    {
+        const std::size_t before = results.size();
+        thread->RequestBuild(test::FixturePath(fixture));
+        if (!WaitUntil([&] { return results.size() > before; }, timeoutMs))
+            return -1;
+        return results.back();
+    }
+
+    std::int64_t Position()
+    {
+        std::int64_t position = -1;
+        navman->Graph().GetCurrentPosition(position);
+        return position;
+    }
+
+    std::unique_ptr<TDVMan> navman;
+    std::unique_ptr<TGraphBuilder> builder;
+    std::unique_ptr<TMessageWindow> mainWindow;
+    std::unique_ptr<TBuildThread> thread;
+    std::function<void()> OnStart;
+    std::vector<int> results;
+    std::vector<QString> builtPaths;
+    int starts = 0;
+};
+
+struct TResultCase {
+    const char *fixture;
+    int result;
+};
+
+TEST_F(GraphBuild, ResultsByStreamsAndFailuresLeaveTheGraphReady)
+{
+    const TResultCase cases[] = {
+        {"h264_aac.mp4", kBuildVideoAudio}, {"pal_dv.avi", kBuildVideoAudio},  {"video_only.mp4", kBuildVideoOnly},
+        {"audio_only.m4a", kBuildAudioOnly}, {"cut_noindex.mp4", kBuildFailed}, {"random.mp4", kBuildFailed},
+        {"empty.mp4", kBuildFailed},        {"no_such_file.mp4", kBuildFailed}, {"h264_aac.mp4", kBuildVideoAudio},
+    };
+    for (const TResultCase &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(Build(c.fixture), c.result) << builder->FailureText().toStdString();
+        // Every wait of a build has a limit: the splitter's watchdog, the
+        // state waits of the steps.
+        EXPECT_LT(clock.elapsed(), 15000);
+        TFilterGraph &graph = navman->Graph();
+        const bool video = c.result == kBuildVideoAudio || c.result == kBuildVideoOnly;
+        const bool audio = c.result == kBuildVideoAudio || c.result == kBuildAudioOnly;
+        if (c.result != kBuildFailed) {
+            EXPECT_EQ(graph.Contains(builder->VideoRendererElement()), video);
+            EXPECT_EQ(graph.Contains(builder->VideoNotifier()), video);
+            EXPECT_EQ(graph.Contains(builder->AudioRendererElement()), audio);
+            EXPECT_EQ(graph.Contains(builder->AudioNotifier()), audio);
+            EXPECT_TRUE(navman->StateCompleted());
+            if (video) {
+                EXPECT_GT(builder->VideoRenderer()->FramesDrawn(), 0);
+            }
+            std::int64_t duration = 0;
+            EXPECT_EQ(graph.GetDuration(duration), S_OK);
+            EXPECT_GT(duration, 10'000'000); // the clips last 2 s
+        }
+    }
+}
+
+TEST_F(GraphBuild, RequestsDuringABuildCollapseIntoOneRebuildOfTheLastPath)
+{
+    // While the first build waits for its start step, three more requests.
+    OnStart = [&] {
+        if (starts == 1) {
+            thread->RequestBuild(test::FixturePath("audio_only.m4a"));
+            thread->RequestBuild(test::FixturePath("h264_aac.mp4"));
+            thread->RequestBuild(test::FixturePath("video_only.mp4"));
+        }
+    };
+    thread->RequestBuild(test::FixturePath("pal_dv.avi"));
+    ASSERT_TRUE(WaitUntil([&] { return results.size() >= 2; }, 30000));
+    // Nothing more comes.
+    WaitUntil([] { return false; }, 1000);
+    ASSERT_EQ(builtPaths.size(), 2u);
+    EXPECT_EQ(builtPaths[1], test::FixturePath("video_only.mp4"));
+    EXPECT_EQ(results, (std::vector<int>{kBuildVideoOnly, kBuildVideoOnly}));
+}
+
+TEST_F(GraphBuild, AnExceptionInsideABuildIsResultFourAndTheThreadGoesOn)
+{
+    thread->Terminate();
+    int calls = 0;
+    thread = std::make_unique<TBuildThread>(mainWindow->Handle(), [&](const QString &path) -> std::uint8_t {
+        if (++calls == 1)
+            throw std::runtime_error("broken decoder");
+        return builder->BuildGraph(path);
+    });
+    EXPECT_EQ(Build("h264_aac.mp4"), kBuildFailed);
+    EXPECT_EQ(Build("h264_aac.mp4"), kBuildVideoAudio);
+}
+
+TEST_F(GraphBuild, FastSpeedPlaysAtFourTimesAndNormalSpeedSetsOneWhilePlaying)
+{
+    ASSERT_EQ(Build("h264_aac.mp4"), kBuildVideoAudio);
+    std::vector<bool> fastEvents;
+    navman->OnVitesseRapide = [&](bool on) { fastEvents.push_back(on); };
+    // The rate reached over `wallMs` of playing, in media time per wall time.
+    auto measure = [&](int wallMs) {
+        const std::int64_t from = Position();
+        QElapsedTimer clock;
+        clock.start();
+        WaitUntil([] { return false; }, wallMs);
+        return double(Position() - from) / 10'000.0 / double(clock.elapsed());
+    };
+    navman->FastSpeed();
+    ASSERT_EQ(navman->Run(), S_OK);
+    EXPECT_EQ(navman->Graph().Rate(), 4.0);
+    WaitUntil([] { return false; }, 100); // past the flushing start
+    EXPECT_NEAR(measure(250), 4.0, 0.5);  // 2 s of media: stays clear of the end
+
+    navman->NormalSpeed();
+    EXPECT_EQ(navman->Graph().Rate(), 1.0);
+    EXPECT_EQ(navman->Graph().State(), TFilterState::Running);
+    navman->Graph().SetPositions(0);
+    WaitUntil([] { return false; }, 150);
+    EXPECT_NEAR(measure(400), 1.0, 0.25);
+    EXPECT_EQ(fastEvents, (std::vector<bool>{true, false}));
+}
+
+TEST_F(GraphBuild, EndOfStreamRaisesGraphCompletedOnTheMainThread)
+{
+    ASSERT_EQ(Build("video_only.mp4"), kBuildVideoOnly);
+    QThread *raisedOn = nullptr;
+    navman->OnGraphCompleted = [&] { raisedOn = QThread::currentThread(); };
+    navman->FastSpeed();
+    navman->Run();
+    ASSERT_TRUE(WaitUntil([&] { return raisedOn != nullptr; }, 8000));
+    EXPECT_EQ(raisedOn, QCoreApplication::instance()->thread());
+}
+
+TEST_F(GraphBuild, FrameStepsLandOnTheNeighbouringFrames)
+{
+    ASSERT_EQ(Build("h264_aac.mp4"), kBuildVideoAudio);
+    TVideoRenderer *renderer = builder->VideoRenderer();
+    ASSERT_TRUE(renderer->WaitForFrameAfter(0, 3000));
+    WaitUntil([] { return false; }, 200);
+    const std::int64_t first = renderer->LastFrameTime();
+    constexpr std::int64_t kFrame = 400'000; // 25 frames per second
+    for (int i = 1; i <= 3; ++i) {
+        const int count = renderer->FramesDrawn();
+        ASSERT_EQ(StepForward(*navman, renderer), S_OK);
+        ASSERT_TRUE(renderer->WaitForFrameAfter(count, 3000));
+        EXPECT_EQ(renderer->LastFrameTime(), first + i * kFrame);
+    }
+    const int count = renderer->FramesDrawn();
+    ASSERT_EQ(StepBackward(*navman, renderer, kFrame), S_OK);
+    ASSERT_TRUE(renderer->WaitForFrameAfter(count, 3000));
+    EXPECT_EQ(renderer->LastFrameTime(), first + 2 * kFrame);
+}
+
+TEST_F(GraphBuild, PrivateRecordsWithoutModulesFail)
+{
+    TDecoderLists &lists = DecoderLists();
+    builder->SourceSlot = lists.AddRecord(classids::SplitterSource, "Private LAV Splitter Source", kPrivateFilter);
+    builder->VideoSlot = lists.AddRecord(classids::VideoDecoder, "Private LAV Video Decoder", kPrivateFilter);
+    builder->AudioSlot = lists.AddRecord(classids::AudioDecoder, "Private LAV Audio Decoder", kPrivateFilter);
+    EXPECT_EQ(Build("h264_aac.mp4"), kBuildFailed);
+    builder->UseSystemDecoders();
+    EXPECT_EQ(Build("h264_aac.mp4"), kBuildVideoAudio);
+}
+
+} // namespace
