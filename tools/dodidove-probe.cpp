@@ -7,6 +7,8 @@
 // last DV record.
 //
 // usage: dodidove-probe [--silent] FILE
+//        dodidove-probe --play FILE   (builds and plays as the player does;
+//                                      see uProbePlay.h)
 //   --silent   leave the notifiers switched off (they must post nothing)
 // Exit status: 0 at the end of the stream, 1 when the file does not play,
 // 2 for a usage error, 3 when the file does not end within the time limit.
@@ -17,6 +19,7 @@
 #include "uFormatNames.h"
 #include "uGstRef.h"
 #include "uMessageWindow.h"
+#include "uProbePlay.h"
 #include "uVideoNotifier.h"
 
 #include <QCoreApplication>
@@ -206,6 +209,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     gst_init(&argc, &argv);
+    if (app.arguments().value(1) == u"--play")
+        return RunProbePlay(app.arguments().mid(2));
 
     TProbe probe;
     QString path;
