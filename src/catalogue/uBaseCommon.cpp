@@ -74,6 +74,12 @@ bool TBaseCommon::OpenDatabase(const QString &fileName)
         qWarning() << "catalogue: cannot create the table in" << fileName;
         m_db.reset();
     }
+    // The list is the rows with Listed = 1 in ListName order: this index lets
+    // counting and paging it skip the wide rows (each holds a whole exiftool
+    // listing) instead of reading and sorting them all.
+    if (m_db && !m_db->RunScript(QStringLiteral("CREATE INDEX IF NOT EXISTS xVideoFichiers_Listed ON VideoFichiers "
+                                                "(Listed, ListName);")))
+        qWarning() << "catalogue: cannot create the list index in" << fileName;
     if (m_db && !m_db->RegisterWideUpper())
         qWarning() << "catalogue: cannot register wideupper";
 

@@ -1,0 +1,120 @@
+// Catalogue speed on a 100,000-row catalogue (rows as a scan stores them,
+// with a full exiftool listing each): counting the list, opening its last
+// page of 19 rows ordered by ListName, and filtering the captions by a
+// three-letter text.  Target: each under 50 ms.
+//
+//   bench_catalogue [ROWS]
+
+#include "uBaseCommon.h"
+#include "uCatalogueDb.h"
+#include "uKwFileBox.h"
+#include "uTableSource.h"
+#include "uVideoFichier.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace dd;
+
+namespace {
+
+// A listing of the size exiftool prints for a small MP4 (about 3 KB).
+QStringList SampleExif(int i)
+{
+    QStringList lines;
+    for (int k = 0; k < 70; ++k)
+        lines << QStringLiteral("Tag Number %1 Of The Listing     : value %2 of file %3").arg(k).arg(k * 7).arg(i);
+    lines << QStringLiteral("Image Width                     : 1920")
+          << QStringLiteral("Image Height                    : 1080");
+    return lines;
+}
+
+double MedianMs(int runs, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(100, atoi(argv[1])) : 100000;
+
+    QTemporaryDir dir;
+    TBaseCommon common;
+    if (!common.OpenDatabase(dir.filePath(QStringLiteral("catalogue.db3")))) {
+        std::fprintf(stderr, "bench_catalogue: cannot open the catalogue\n");
+        return 1;
+    }
+
+    QElapsedTimer fill;
+    fill.start();
+    static const char *const words[] = {"vacances", "mariage", "Noel", "plage", "montagne", "anniversaire",
+                                        "concert", "jardin", "Paris", "Lyon", "famille", "ski"};
+    QRandomGenerator random(42);
+    {
+        TTransaction transaction(*common.Db());
+        for (int i = 0; i < rows; ++i) {
+            TVideoFichier record;
+            const QString word = QString::fromLatin1(words[random.bounded(12)]);
+            record.Folder = QStringLiteral("/home/user/Videos/%1/%2/").arg(2000 + i % 25).arg(word);
+            record.ListName = QStringLiteral("%1_%2.mp4").arg(word).arg(random.bounded(1000000), 6, 10, QLatin1Char('0'));
+            record.Extension = QStringLiteral(".mp4");
+            record.Caption = record.Folder + record.ListName;
+            record.Listed = 1;
+            record.Width = 1920;
+            record.Height = 1080;
+            record.Exif = SampleExif(i);
+            record.Insert();
+        }
+        transaction.Commit();
+    }
+    std::printf("catalogue of %d rows filled in %.1f s\n", rows, fill.elapsed() / 1000.0);
+
+    TKwFileBox box;
+    box.CreateNew();
+    common.SetFileBox(&box); // the list ordered by "ListName ASC"
+    TTableSource &source = box.Source();
+
+    int count = 0;
+    const double countMs = MedianMs(5, [&] { count = source.Count(); });
+    int pageRows = 0;
+    const double pageMs = MedianMs(5, [&] {
+        pageRows = 0;
+        for (bool ok = source.Open(count - 19, 19); ok; ok = source.Next()) {
+            TVideoFichier record;
+            record.ReadFrom(source);
+            ++pageRows;
+        }
+        source.Close();
+    });
+    int filtered = 0;
+    const double filterMs = MedianMs(5, [&] {
+        box.FilterCaptions(QStringLiteral("noe"));
+        filtered = box.ListedCount();
+    });
+
+    std::printf("Count:              %8.2f ms (%d rows)\n", countMs, count);
+    std::printf("last page (19 rows):%8.2f ms (%d rows read)\n", pageMs, pageRows);
+    std::printf("FilterCaptions:     %8.2f ms (%d rows listed)\n", filterMs, filtered);
+    std::printf("target: each under 50 ms\n");
+    return 0;
+}
