@@ -285,3 +285,24 @@ TEST(FileRecord, CompareModifyDateAgainstTheStoredRow)
     probe.FileModifyDate = ColumnDouble(exact.get(), 0);
     EXPECT_EQ(probe.CompareModifyDate(), 2);
 }
+
+TEST(FileRecord, BuildFixturesGiveTheirKnownFields)
+{
+    const QString fixtures = QStringLiteral(DODIDOVE_FIXTURES_DIR);
+    if (!QFile::exists(fixtures + "/h264_aac.mp4") || QStandardPaths::findExecutable("exiftool").isEmpty())
+        GTEST_SKIP() << "media fixtures or exiftool missing";
+    SetExifToolPath(DefaultExifToolPath());
+    for (const char *name : {"h264_aac.mp4", "copy.lrf"}) {
+        TVideoFichier record;
+        ASSERT_TRUE(record.LoadFromFile(fixtures + "/" + name));
+        EXPECT_EQ(record.Tome, "Year 2020") << name;
+        EXPECT_EQ(record.Sequence, TitleCase(QLocale::system().toString(QDate(2020, 1, 2), QLocale::LongFormat)));
+        EXPECT_EQ(record.Duration, 2000) << name;
+        EXPECT_EQ(record.Width, 320);
+        EXPECT_EQ(record.AspectRatioX, 4);
+        EXPECT_EQ(record.AspectRatioY, 3);
+        EXPECT_EQ(record.AudioChannels, 2);
+        EXPECT_EQ(record.VideoCompression, "avc1");
+        EXPECT_EQ(record.AudioCompression, "mp4a");
+    }
+}
