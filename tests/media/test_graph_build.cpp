@@ -6,10 +6,14 @@
 
 #include "uDVMan.h"
 #include "uGraphBuilder.h"
+#include "uDecoderSlots.h"
+#include "uScriptedDialogService.h"
+#include "uSettingsHive.h"
 #include "uSplitterSource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -223,15 +227,24 @@ TEST_F(GraphBuild, FrameStepsLandOnTheNeighbouringFrames)
     EXPECT_EQ(renderer->LastFrameTime(), first + 2 * kFrame);
 }
 
-TEST_F(GraphBuild, PrivateRecordsWithoutModulesFail)
+TEST_F(GraphBuild, PrivateFolderWithoutModulesFailsAndTheSystemDecodersPlay)
 {
-    TDecoderLists &lists = DecoderLists();
-    builder->SourceSlot = lists.AddRecord(classids::SplitterSource, "Private LAV Splitter Source", kPrivateFilter);
-    builder->VideoSlot = lists.AddRecord(classids::VideoDecoder, "Private LAV Video Decoder", kPrivateFilter);
-    builder->AudioSlot = lists.AddRecord(classids::AudioDecoder, "Private LAV Audio Decoder", kPrivateFilter);
-    EXPECT_EQ(Build("h264_aac.mp4"), kBuildFailed);
-    builder->UseSystemDecoders();
-    EXPECT_EQ(Build("h264_aac.mp4"), kBuildVideoAudio);
+    QTemporaryDir dir;
+    InstallSettingsHive(std::make_unique<TSettingsHive>(dir.filePath("hive.db3")));
+    TScriptedDialogService dialogs; // the missing settings file is told here
+    {
+        TDecoderSlots decoders;
+        decoders.SetBuilder(builder.get());
+        decoders.baUsePrivateFilters->SetValue(true);
+        decoders.waPrivateFolder->SetValue(dir.path() + "/");
+        ASSERT_NE(builder->SourceSlot, nullptr);
+        EXPECT_EQ(builder->SourceSlot->Kind, kPrivateFilter);
+        EXPECT_EQ(Build("h264_aac.mp4"), kBuildFailed);
+        decoders.baUsePrivateFilters->SetValue(false);
+        EXPECT_EQ(Build("h264_aac.mp4"), kBuildVideoAudio);
+        decoders.Shutdown();
+    }
+    InstallSettingsHive(nullptr);
 }
 
 } // namespace
