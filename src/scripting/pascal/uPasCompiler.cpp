@@ -264,7 +264,8 @@ struct TTokenSwap {
 };
 } // namespace
 
-bool TCompiler::AddFunction(const std::string &declaration, THostFunction host, TNativeFunction native)
+bool TCompiler::AddFunction(const std::string &declaration, THostFunction host, TNativeFunction native,
+                            const TRoutine **added)
 {
     // A refused declaration leaves no routine behind.
     size_t routines = m_program.routines.size();
@@ -296,6 +297,8 @@ bool TCompiler::AddFunction(const std::string &declaration, THostFunction host, 
         sym->name = name;
         sym->routine = r;
         m_scopes.front()->names[key] = sym;
+        if (added)
+            *added = r;
         return true;
     } catch (const TCompileError &) {
         return refuse();

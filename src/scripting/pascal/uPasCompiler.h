@@ -63,7 +63,8 @@ public:
     // Built-in types, constants and routines of the system scope.
     void DeclareSystem();
     // Host declarations, valid while compiling; false when refused.
-    bool AddFunction(const std::string &declaration, THostFunction host, TNativeFunction native = nullptr);
+    bool AddFunction(const std::string &declaration, THostFunction host, TNativeFunction native = nullptr,
+                     const TRoutine **added = nullptr);
     bool AddConstant(const std::string &name, const std::string &typeName, const TValue &value);
     bool AddType(const std::string &name, const std::string &declaration);
     // Compiles the script tokens into the program.  Throws TCompileError.

@@ -224,13 +224,15 @@ bool TScriptBuiltins::Declare(TPascalEngine &engine)
     add("function changefileext(fichier:widestring;ext:widestring):widestring;", [](std::vector<TValue> &a) {
         return TValue::String(ChangeFileExt(a[0].s, a[1].s));
     });
-    add("function deletefiletorecyclebin(fichier:widestring):Boolean;", [](std::vector<TValue> &a) {
+    add("function deletefiletorecyclebin(fichier:widestring):Boolean;", [this](std::vector<TValue> &a) {
         // The file's attributes are cleared first: on Linux, write permission
         // for the owner, so that the trash may later delete it.
         std::error_code ec;
         if (!a[0].s.empty() && fs::is_regular_file(fs::symlink_status(a[0].s, ec)))
             fs::permissions(a[0].s, fs::perms::owner_write, fs::perm_options::add, ec);
-        return TValue::Boolean(!a[0].s.empty() && MoveToTrash(a[0].s));
+        if (a[0].s.empty())
+            return TValue::Boolean(false);
+        return TValue::Boolean(moveToTrash ? moveToTrash(a[0].s) : MoveToTrash(a[0].s));
     });
     add("procedure renamefile(oldfile,newname:widestring);", [](std::vector<TValue> &a) {
         std::error_code ec;

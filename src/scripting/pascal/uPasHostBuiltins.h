@@ -20,6 +20,8 @@ public:
     std::function<void(const std::string &)> showMessage;
     // Lets the event loop handle pending events (the runner has none).
     std::function<void()> processMessages;
+    // Moves a file to the trash; MoveToTrash below when not set.
+    std::function<bool(const std::string &)> moveToTrash;
 
     // Declares everything in the order the host uses: the built-in
     // routines, the constants and types, then the graphics declarations.

@@ -19,6 +19,15 @@ TPascalEngine::~TPascalEngine() = default;
 
 bool TPascalEngine::Compile()
 {
+    if (m_running) {
+        // A host routine called by the running script asked for a new
+        // compilation: the running program must not be replaced under it.
+        TCompilerMessage m;
+        m.line = m.col = 1;
+        m.text = "A script cannot be compiled while it is running";
+        m_messages = {m};
+        return false;
+    }
     m_messages.clear();
     m_program.reset();
     auto program = std::make_unique<TProgram>();
@@ -76,10 +85,19 @@ bool TPascalEngine::Execute()
 {
     m_lastError.clear();
     m_lastErrorLine = m_lastErrorCol = 0;
+    if (m_running) {
+        m_lastError = "A script is already running";
+        return false;
+    }
     if (!m_program) {
         m_lastError = "Script is not compiled";
         return false;
     }
+    struct TRunning {
+        bool &flag;
+        ~TRunning() { flag = false; }
+    } running{m_running};
+    m_running = true;
     TExec ex;
     ex.maxDepth = m_maxDepth;
     std::vector<TValue> globals(size_t(std::max(m_program->globalCount, 1)));
@@ -115,6 +133,41 @@ bool TPascalEngine::AddFunction(const std::string &declaration, THostFunction ca
     if (!m_compiler || !callable)
         return false;
     return m_compiler->AddFunction(declaration, std::move(callable));
+}
+
+namespace {
+TArgKind KindOf(const TType *t)
+{
+    if (!t)
+        return TArgKind::None;
+    switch (t->kind) {
+    case TKind::Integer: case TKind::Char: case TKind::Enum: return TArgKind::Integer;
+    case TKind::Real: return TArgKind::Real;
+    case TKind::Boolean: return TArgKind::Boolean;
+    case TKind::String: return TArgKind::String;
+    case TKind::DynArray: case TKind::OpenArray: case TKind::Array:
+        if (t->elem->kind == TKind::String)
+            return TArgKind::Strings;
+        if (t->elem->kind == TKind::Integer)
+            return TArgKind::Integers;
+        return TArgKind::Other;
+    default: return TArgKind::Other;
+    }
+}
+} // namespace
+
+bool TPascalEngine::AddFunction(const std::string &declaration, THostFunction callable, THostSignature &signature)
+{
+    if (!m_compiler || !callable)
+        return false;
+    const TRoutine *added = nullptr;
+    if (!m_compiler->AddFunction(declaration, std::move(callable), nullptr, &added))
+        return false;
+    signature.params.clear();
+    for (const TParam &p : added->params)
+        signature.params.push_back(KindOf(p.type));
+    signature.result = KindOf(added->result);
+    return true;
 }
 
 bool TPascalEngine::AddConstant(const std::string &name, const std::string &typeName, const TValue &value)

@@ -23,6 +23,23 @@ struct TProgram;
 
 using THostFunction = std::function<TValue(std::vector<TValue> &args)>;
 
+// The representation of a host routine's parameters and result, for hosts
+// that convert values to their own types.
+enum class TArgKind {
+    None,     // no result (a procedure)
+    Integer,  // any integer, enumeration or Char: TValue::i
+    Real,     // TValue::r
+    Boolean,  // TValue::i, 0 or 1
+    String,   // TValue::s, UTF-8
+    Strings,  // an array of strings: TValue items
+    Integers, // an array of integers: TValue items
+    Other,    // records, sets, classes: passed as they are
+};
+struct THostSignature {
+    std::vector<TArgKind> params;
+    TArgKind result = TArgKind::None;
+};
+
 struct TCompilerMessage {
     enum class TKind { Error, Warning, Hint };
     TKind kind = TKind::Error;
@@ -70,6 +87,8 @@ public:
     // name, or a declaration that does not parse.
     //   AddFunction("procedure Volume(const aInteger:integer);", callable)
     bool AddFunction(const std::string &declaration, THostFunction callable);
+    // The same, telling the parameters' and result's representation.
+    bool AddFunction(const std::string &declaration, THostFunction callable, THostSignature &signature);
     //   AddConstant("clCream", "Integer", TValue::Integer(0xF0FBFF))
     bool AddConstant(const std::string &name, const std::string &typeName, const TValue &value);
     //   AddType("TPoint", "record x,y: Longint; end;"); a class declaration
@@ -94,6 +113,7 @@ private:
     std::string m_lastError;
     int m_lastErrorLine = 0, m_lastErrorCol = 0;
     int m_maxDepth = 4000;
+    bool m_running = false; // Execute is on the stack: the program must stay
 };
 
 } // namespace dd::pascal
