@@ -1,34 +1,75 @@
-// dodidove-script FILE: compiles and runs a script with the host's built-ins
-// that need no actions.  Prints the report lines (compiler messages,
-// compilation and execution results); showmessage prints its text.  Exit
-// status 0 on success, 1 when compilation failed, 2 when the run failed, 3
-// when the file cannot be read.
-#include "uPasHostBuiltins.h"
+// dodidove-script FILE: compiles and runs a script with the script host's
+// built-ins (no actions).  Prints the host's report lines (compiler messages,
+// compilation and execution results); showmessage prints its text, other
+// dialogs are answered with Cancel.  Exit status 0 on success, 1 when
+// compilation failed, 2 when the run failed, 3 when the file cannot be read.
+#include "uDialogService.h"
+#include "uKwScript.h"
 
-#include <filesystem>
-#include <fstream>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
 #include <iostream>
-#include <sstream>
+
+namespace {
+
+// Dialogs of a run without a window: messages go to the standard output.
+class TConsoleDialogs final : public dd::IDialogService {
+public:
+    void ShowMessage(const QString &text, const QString &) override
+    {
+        std::cout << text.toStdString() << std::endl;
+    }
+    bool AskYesNo(const QString &, const QString &) override { return false; }
+    QStringList OpenFiles(const QString &, const QString &, const QString &, bool) override { return {}; }
+    QString SaveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+    QString PickFolder(const QString &, const QString &) override { return {}; }
+    int RunModal(QDialog &) override { return 0; }
+};
+
+void Print(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        std::cout << line.toStdString() << '\n';
+    std::cout.flush();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
     if (argc != 2) {
         std::cerr << "usage: dodidove-script FILE\n";
         return 3;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
         std::cerr << "dodidove-script: cannot read '" << argv[1] << "'\n";
         return 3;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Script files are 8-bit text in the system code page, UTF-8 here.
+    const QString text = QString::fromUtf8(file.readAll());
 
-    dd::pascal::TPascalEngine engine;
-    dd::pascal::TScriptBuiltins builtins;
-    builtins.showMessage = [](const std::string &message) { std::cout << message << std::endl; };
-    engine.SetScript(text.str());
-    engine.SetIncludeDir(std::filesystem::path(argv[1]).parent_path().string());
-    engine.SetOnCompile([&](dd::pascal::TPascalEngine &e) { builtins.Declare(e); });
-    return dd::pascal::CompileAndRun(engine, std::cout);
+    TConsoleDialogs dialogs;
+    dd::SetDialogService(&dialogs);
+    int status = 0;
+    {
+        dd::TKwScript host;
+        host.Script = text.split(QLatin1Char('\n'));
+        host.SetIncludeDir(QFileInfo(path).absolutePath());
+        bool compiled = host.Compile();
+        Print(host.Messages());
+        if (!compiled) {
+            status = 1;
+        } else {
+            bool ran = host.Execute();
+            Print(host.Messages());
+            status = ran ? 0 : 2;
+        }
+    }
+    dd::SetDialogService(nullptr);
+    return status;
 }

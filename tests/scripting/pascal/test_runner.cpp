@@ -31,23 +31,26 @@ TRun RunTool(const std::string &file)
     return run;
 }
 
+// Every corpus script that needs no folder of its own (TestDir is declared
+// by the in-process harness only) runs through the tool as well.
 TEST(RunnerTest, PrintsTheReportAndExitsWithTheOutcome)
 {
-    struct {
-        const char *file;
-        int status;
-    } cases[] = {
-        {"statements.pas", 0},
-        {"preprocessor.pas", 0}, // relative {$I} from the script's folder
-        {"error_unknown_identifier.pas", 1},
-        {"runtime_stack_overflow.pas", 2},
-    };
-    for (const auto &c : cases) {
-        std::string path = CorpusDir() + "/" + c.file;
+    int ran = 0;
+    for (const std::string &name : CorpusFiles()) {
+        std::string path = CorpusDir() + "/" + name;
+        std::string script = ReadFile(path);
+        if (script.find("TestDir") != std::string::npos)
+            continue;
+        std::vector<std::string> expected = ExpectedLines(script);
+        int status = expected.back() == "*** Succesfully Executed ***" ? 0
+                     : expected.back() == "### Compilation Failed"    ? 1
+                                                                      : 2;
         TRun run = RunTool(path);
-        EXPECT_EQ(run.status, c.status) << c.file;
-        EXPECT_EQ(Lines(run.output), ExpectedLines(ReadFile(path))) << c.file;
+        EXPECT_EQ(run.status, status) << name;
+        EXPECT_EQ(Lines(run.output), expected) << name;
+        ++ran;
     }
+    EXPECT_GE(ran, 10);
 }
 
 TEST(RunnerTest, UnreadableFileIsAnErrorOfItsOwn)
