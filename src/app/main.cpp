@@ -1,6 +1,7 @@
 // DoDidove: a video player built around a catalogue of the user's videos.
 
 #include "mainPlayer.h"
+#include "uSettingsHive.h"
 #include "uVersion.h"
 
 #include <QApplication>
@@ -20,6 +21,12 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QString::fromLatin1(dd::kAppTitle));
     QApplication::setOrganizationName(QString::fromLatin1(dd::kAppMaker));
     QApplication::setApplicationVersion(QString::fromLatin1(dd::kAppVersion));
+
+    // A settings hive that cannot be used is reported, and the program starts
+    // anyway: the preferences then fall back to their defaults.
+    const QString hiveProblem = dd::SettingsHive().ErrorText();
+    if (!hiveProblem.isEmpty())
+        std::fprintf(stderr, "%s\n", hiveProblem.toUtf8().constData());
 
     dd::TMainForm mainform;
     mainform.show();
