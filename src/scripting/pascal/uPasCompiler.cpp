@@ -659,7 +659,42 @@ void TCompiler::ParseRoutine()
 
 // type -> ident | '(' identlist ')' | constExpr '..' constExpr | SET OF type
 //       | ARRAY ['[' range {',' range} ']'] OF type | RECORD fields END | CLASS ...
+namespace {
+// Values a variable of `type` holds, records and static arrays counted
+// through; saturates above the largest allowed.
+size_t TotalSlots(const TType *type)
+{
+    if (type->kind == TKind::Record) {
+        size_t total = 1;
+        for (const TField &f : type->fields) {
+            total += TotalSlots(f.type);
+            if (total > kMaxArrayItems)
+                return kMaxArrayItems + 1;
+        }
+        return total;
+    }
+    if (type->kind == TKind::Array) {
+        size_t count = size_t(type->hi - type->lo + 1);
+        size_t each = TotalSlots(type->elem);
+        if (each != 0 && count > (kMaxArrayItems + 1) / each)
+            return kMaxArrayItems + 1;
+        return count * each + 1;
+    }
+    return 1;
+}
+} // namespace
+
 const TType *TCompiler::ParseType(const std::string &name)
+{
+    TNesting guard(*this);
+    const TToken &at = Tok();
+    const TType *t = ParseTypeBody(name);
+    if ((t->kind == TKind::Record || t->kind == TKind::Array) && TotalSlots(t) > kMaxArrayItems)
+        FailAt("Data type too large", at);
+    return t;
+}
+
+const TType *TCompiler::ParseTypeBody(const std::string &name)
 {
     const TToken &at = Tok();
     if (Accept(TTok::LParen)) {

@@ -105,6 +105,7 @@ private:
     TRoutine *ParseHeading(bool standalone, bool isFunction, std::string &name, const TToken *&nameTok);
     void ParseParams(TRoutine &routine);
     const TType *ParseType(const std::string &name = {});
+    const TType *ParseTypeBody(const std::string &name);
     const TType *ParseClassType(const std::string &name);
     TValue ParseConstValue(const TType *&type);
 

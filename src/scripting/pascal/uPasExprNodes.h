@@ -10,7 +10,7 @@ namespace dd::pascal {
 
 // Largest string or array the engine creates; beyond it "Out of memory".
 constexpr size_t kMaxStringBytes = size_t(1) << 28;
-constexpr size_t kMaxArrayItems = size_t(1) << 24;
+constexpr size_t kMaxArrayItems = size_t(1) << 22;
 
 inline void CheckStringSize(size_t size)
 {

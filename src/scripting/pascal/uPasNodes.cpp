@@ -25,6 +25,43 @@ struct TCallGuard {
     }
 };
 
+// Gives a value from a host the shape its type needs: a record or static
+// array with every item, strings for sets, so that scripts never meet a
+// missing or short record.
+void ConformValue(TValue &v, const TType *type)
+{
+    switch (type->kind) {
+    case TKind::Record: case TKind::Array: {
+        TValue shaped;
+        InitValue(shaped, type);
+        size_t count = shaped.box->items.size();
+        for (size_t k = 0; v.box && k < count && k < v.box->items.size(); ++k) {
+            const TType *itemType = type->kind == TKind::Record ? type->fields[k].type : type->elem;
+            TValue item = v.box->items[k];
+            ConformValue(item, itemType);
+            StoreValue(shaped.box->items[k], item, itemType);
+        }
+        v.box = shaped.box;
+        break;
+    }
+    case TKind::DynArray:
+        if (v.box && v.box->valueSemantics) {
+            // Arrays from hosts are shared, never copied on assignment.
+            v.box = std::make_shared<TBox>(*v.box);
+            v.box->valueSemantics = false;
+        }
+        if (v.box)
+            for (TValue &item : v.box->items)
+                ConformValue(item, type->elem);
+        break;
+    case TKind::Set:
+        v.s.resize(32, '\0');
+        break;
+    default:
+        break;
+    }
+}
+
 struct TStackGuard {
     TExec &ex;
     TValueStack::TMark mark;
@@ -107,7 +144,7 @@ template <class Take> inline void TCallExpr::CallScript(TExec &ex, Take take)
     }
     TFrame frame{slots, up};
     ex.frame = &frame;
-    r.body->Exec(ex);
+    Run(ex, r.body.get());
     if (r.resultSlot >= 0)
         take(slots[r.resultSlot]);
 }
@@ -176,10 +213,14 @@ void TCallExpr::Invoke(TExec &ex, TValue &result)
             RunError(e.what());
         }
         for (size_t k = 0; k < args.size(); ++k)
-            if (refs[k])
+            if (refs[k]) {
+                ConformValue(values[k], r.params[k].type);
                 StoreValue(*refs[k], values[k], r.params[k].type);
-        if (r.result)
+            }
+        if (r.result) {
+            ConformValue(answer, r.result);
             StoreValue(result, answer, r.result);
+        }
         return;
     }
     for (auto &a : args) {

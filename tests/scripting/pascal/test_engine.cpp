@@ -108,6 +108,7 @@ TEST(CompileErrorTest, ErrorInIncludedFileNamesTheFile)
 struct TRunCase {
     const char *source;
     const char *error;
+    int line = 5; // where the error stopped the run
 };
 
 class RunErrorTest : public ::testing::TestWithParam<TRunCase> {};
@@ -126,7 +127,7 @@ TEST_P(RunErrorTest, StopsTheRunWithItsTextAndKeepsEarlierEffects)
     ASSERT_TRUE(engine.Compile()) << MessageLines(engine).front();
     EXPECT_FALSE(engine.Execute());
     EXPECT_EQ(engine.LastError(), GetParam().error);
-    EXPECT_EQ(engine.LastErrorLine(), 5);
+    EXPECT_EQ(engine.LastErrorLine(), GetParam().line);
     EXPECT_EQ(shown, std::vector<std::string>{"before"});
     // The engine stays usable: the same program runs again to the same end.
     shown.clear();
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TRunCase{"s := 'ab'; i := Ord(s[3]);", "Out of range"},
                       TRunCase{"s := ''; s[1] := 'x';", "Out of range"},
                       TRunCase{"SetLength(a, -1);", "Out of range"},
-                      TRunCase{"Down(0);", "Stack overflow"},
+                      TRunCase{"Down(0);", "Stack overflow", 2},
                       TRunCase{"SetLength(a, 2000000000);", "Out of memory"},
                       TRunCase{"SetLength(s, 2000000000);", "Out of memory"},
                       TRunCase{"s := StringOfChar('x', 2000000000);", "Out of memory"},
@@ -157,6 +158,36 @@ INSTANTIATE_TEST_SUITE_P(
                       TRunCase{"forcedirectories('');", "Unable to create directory"},
                       TRunCase{"TCanvas(nil).TextOut(1, 2, 'x');", "'TCanvas.TextOut' is declared for compilation only and cannot run"},
                       TRunCase{"raise Exception.Create('custom');", "custom"}));
+
+TEST(CompileErrorTest, HugeOrDeeplyNestedTypesAreRefused)
+{
+    TPascalEngine engine;
+    engine.SetScript("var a: array[0..99999] of array[0..99999] of Integer;\nbegin end.");
+    EXPECT_FALSE(engine.Compile());
+    EXPECT_EQ(engine.Messages().back().ToString(), "[Error] (1:8): Data type too large");
+    std::string deep;
+    for (int k = 0; k < 50000; ++k)
+        deep += "array of ";
+    engine.SetScript("var a: " + deep + "Integer;\nbegin end.");
+    EXPECT_FALSE(engine.Compile());
+    EXPECT_EQ(engine.Messages().back().text, "Expression or statement nested too deeply");
+}
+
+TEST(HostApiTest, MalformedHostRecordsAreGivenTheirShape)
+{
+    TPascalEngine engine;
+    engine.SetOnCompile([](TPascalEngine &e) {
+        e.AddType("TPoint", "record x, y: Integer; end;");
+        e.AddFunction("function Origin: TPoint;", [](std::vector<TValue> &) { return TValue(); });
+        e.AddFunction("function Short: TPoint;", [](std::vector<TValue> &) {
+            return TValue::Array({TValue::Integer(7)});
+        });
+    });
+    engine.SetScript("var p: TPoint;\nbegin\n  p := Origin;\n  p.y := p.x + 1;\n  p := Short;\n"
+                     "  if (p.x <> 7) or (p.y <> 0) then raise Exception.Create('bad');\nend.");
+    ASSERT_TRUE(engine.Compile()) << MessageLines(engine).front();
+    EXPECT_TRUE(engine.Execute()) << engine.LastError();
+}
 
 TEST(RunErrorTest, GrowingStringEndsWithOutOfMemory)
 {
