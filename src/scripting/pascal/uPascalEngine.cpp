@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <pthread.h>
 
 namespace dd::pascal {
 
@@ -108,6 +109,19 @@ bool TPascalEngine::Execute()
     }
     ex.globals = globals.data();
     ex.stackBase = static_cast<const char *>(__builtin_frame_address(0));
+    // Deep recursion must end with "Stack overflow" before the machine stack
+    // does: leave a margin below what this thread has left.
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void *low = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attr, &low, &size) == 0 && low) {
+            size_t left = size_t(ex.stackBase - static_cast<const char *>(low));
+            constexpr size_t kMargin = 256u << 10;
+            ex.stackBudget = std::min(ex.stackBudget, left > 2 * kMargin ? left - kMargin : left / 2);
+        }
+        pthread_attr_destroy(&attr);
+    }
     auto failed = [&](const std::string &text) {
         m_lastError = text;
         m_lastErrorLine = ex.line;

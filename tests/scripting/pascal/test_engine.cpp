@@ -423,3 +423,35 @@ TEST(PathTest, HelpersUseTheSlashAsDelimiter)
 
 } // namespace
 } // namespace dd::pascal::test
+
+namespace dd::pascal::test {
+namespace {
+
+TEST(RunErrorTest, DeepRecursionOnASmallThreadStackIsAnError)
+{
+    // A thread with a 512 KiB stack: the limit follows the stack, not a
+    // fixed depth.
+    std::string error;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 512 * 1024);
+    pthread_t thread;
+    struct TArgs {
+        std::string *error;
+    } args{&error};
+    auto body = [](void *p) -> void * {
+        TPascalEngine engine;
+        engine.SetScript("function Down(n: Integer): Integer;\nbegin\n  Result := Down(n + 1) + 1;\nend;\n"
+                         "begin\n  Down(0);\nend.");
+        if (engine.Compile() && !engine.Execute())
+            *static_cast<TArgs *>(p)->error = engine.LastError();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, body, &args), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(error, "Stack overflow");
+}
+
+} // namespace
+} // namespace dd::pascal::test
