@@ -606,6 +606,8 @@ void TCompiler::ParseRoutine()
         // Keep the forward routine object: calls compiled so far point to it.
         prior->params = r->params;
         prior->result = r->result;
+        if (m_program.routines.back().get() == r)
+            m_program.routines.pop_back();
         r = prior;
     } else {
         Declare(TSymKind::Routine, name, *nameTok)->routine = r;
