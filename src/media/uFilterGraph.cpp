@@ -389,12 +389,18 @@ HRESULT TFilterGraph::Stop()
 HRESULT TFilterGraph::GetState(int timeoutMs, TFilterState &state)
 {
     GstState current = GST_STATE_NULL;
+    if (m_stopped) {
+        // Stopping needs no data: it is done once asked for, even while the
+        // paused elements underneath still finish a preroll.
+        state = TFilterState::Stopped;
+        return S_OK;
+    }
     const GstStateChangeReturn ret =
         gst_element_get_state(m_pipeline.Get(), &current, nullptr, GstClockTime(timeoutMs) * GST_MSECOND);
     // During a change (or a flushing seek, which loses the state for a while)
     // the state shown is the one the graph is heading for.
     const GstState shown = ret == GST_STATE_CHANGE_ASYNC ? GST_STATE_TARGET(m_pipeline.Get()) : current;
-    if (m_stopped || shown <= GST_STATE_READY)
+    if (shown <= GST_STATE_READY)
         state = TFilterState::Stopped;
     else
         state = shown == GST_STATE_PLAYING ? TFilterState::Running : TFilterState::Paused;

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -57,9 +58,11 @@ public:
 
     int Exec()
     {
-        m_clock.start();
         m_thread = std::make_unique<TBuildThread>(m_main.Handle(),
                                                   [this](const QString &p) { return m_builder.BuildGraph(p); });
+        m_requested = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
         m_thread->RequestBuild(m_path);
         const int status = QCoreApplication::exec();
         m_thread->Terminate();
@@ -108,10 +111,9 @@ private:
         std::int64_t duration = -1;
         m_navman.Graph().GetDuration(duration);
         std::printf("DURATION value=%lld\n", static_cast<long long>(duration));
-        if (renderer && renderer->FramesDrawn() > 0)
-            std::printf("FIRSTFRAME ms=%lld\n", static_cast<long long>(m_clock.elapsed()));
-        else
-            std::printf("FIRSTFRAME ms=-1\n");
+        // From the build request to the arrival of the first frame.
+        const std::int64_t arrival = renderer ? renderer->FirstFrameArrival() : 0;
+        std::printf("FIRSTFRAME ms=%.1f\n", arrival ? double(arrival - m_requested) / 1e6 : -1.0);
         std::fflush(stdout);
         StartReader();
     }
@@ -194,7 +196,7 @@ private:
     TMessageWindow m_commands;
     std::unique_ptr<TBuildThread> m_thread;
     std::thread m_reader;
-    QElapsedTimer m_clock;
+    std::int64_t m_requested = 0; // steady clock, nanoseconds
     std::int64_t m_frameDuration = 0;
     int m_status = -1;
 };

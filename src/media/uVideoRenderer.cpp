@@ -86,6 +86,10 @@ void TVideoRenderer::Deliver(GstSample *raw)
         m_lastTimeNs = time;
         m_lastDurationNs = duration;
         count = ++m_framesDrawn;
+        if (count == 1)
+            m_firstArrival = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
     }
     m_frameArrived.notify_all();
     if (const TMessageHandle receiver = m_receiver)
@@ -96,6 +100,7 @@ void TVideoRenderer::ResetCount()
 {
     std::lock_guard lock(m_lock);
     m_framesDrawn = 0;
+    m_firstArrival = 0;
 }
 
 TGstRef<GstSample> TVideoRenderer::LastFrame() const

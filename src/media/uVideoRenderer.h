@@ -46,6 +46,9 @@ public:
     // The same in nanoseconds, and the frame's duration (-1 when unknown).
     std::int64_t LastFrameTimeNs() const;
     std::int64_t LastFrameDurationNs() const;
+    // When the first frame since the renderer was created or ResetCount
+    // arrived (std::chrono::steady_clock, nanoseconds); 0 before it.
+    std::int64_t FirstFrameArrival() const { return m_firstArrival; }
     // Waits until FramesDrawn exceeds `count`; false after `timeoutMs`.
     bool WaitForFrameAfter(int count, int timeoutMs) const;
 
@@ -57,6 +60,7 @@ private:
     GstElement *m_sink = nullptr; // owned by the bin
     std::atomic<TMessageHandle> m_receiver{0};
     std::atomic<int> m_framesDrawn{0};
+    std::atomic<std::int64_t> m_firstArrival{0};
     mutable std::mutex m_lock;
     mutable std::condition_variable m_frameArrived;
     TGstRef<GstSample> m_last; // under m_lock

@@ -1,0 +1,422 @@
+// Playback benchmark on the 1080p benchmark media: time to the first frame,
+// frame-step latency and exactness, decode throughput with the clock
+// removed, and the fast rate, each against a reference measured in the same
+// run (an in-process playbin, mpv, an accurate seek).  Prints medians over
+// the runs and the ratios.
+//
+//   bench_playback MEDIA_DIR PROBE_TOOL      (see bench/playback.sh)
+
+#include "uDVMan.h"
+#include "uGraphBuilder.h"
+#include "uNotifierBase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <cstdio>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace dd;
+
+extern char **environ;
+
+namespace {
+
+constexpr int kRuns = 10;
+constexpr int kThroughputRuns = 3;
+
+// CPU milliseconds per frame of our I420/NV12 decode, for the ratio.
+double s_oursCpuPerFrame = 0;
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Max(const std::vector<double> &v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+std::int64_t SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void Spin(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QThread::usleep(200);
+    }
+}
+
+// A child process: wall milliseconds and CPU seconds (its own rusage), with
+// `input` written to its standard input.
+struct TChildRun {
+    double WallMs = -1;
+    double CpuS = -1;
+    int Status = -1;
+};
+
+TChildRun RunChild(const std::vector<std::string> &argv, const std::string &input)
+{
+    TChildRun run;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[0]);
+    if (spawned != 0) {
+        close(pipeFds[1]);
+        return run;
+    }
+    if (!input.empty() && write(pipeFds[1], input.data(), input.size()) < 0)
+        std::perror("bench_playback: write");
+    close(pipeFds[1]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.WallMs = double(clock.nsecsElapsed()) / 1e6;
+    run.CpuS = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The player's road: graph manager, build thread, start and finished steps.
+class TPlayer {
+public:
+    explicit TPlayer(TVideoRenderer::TOutput output)
+        : m_builder(m_navman, output), m_main([this](TMessage &m) { Step(m); })
+    {
+        m_builder.UseSystemDecoders();
+        m_thread = std::make_unique<TBuildThread>(m_main.Handle(),
+                                                  [this](const QString &p) { return m_builder.BuildGraph(p); });
+    }
+    ~TPlayer()
+    {
+        m_thread->Terminate();
+        m_navman.Stop();
+        m_builder.ResetGraph();
+    }
+
+    // Milliseconds from the request to the first frame drawn; -1 on failure.
+    double Open(const QString &path)
+    {
+        m_finished = false;
+        m_started = false; // the count of the previous file does not count
+        const std::int64_t requested = SteadyNs();
+        m_thread->RequestBuild(path);
+        Spin([&] { return m_finished; }, 30000);
+        const std::int64_t arrival = Renderer() ? Renderer()->FirstFrameArrival() : 0;
+        return m_result == kBuildFailed || arrival == 0 ? -1 : double(arrival - requested) / 1e6;
+    }
+
+    TDVMan &Navman() { return m_navman; }
+    TVideoRenderer *Renderer() { return m_builder.VideoRenderer(); }
+    std::int64_t Position()
+    {
+        std::int64_t p = -1;
+        m_navman.Graph().GetCurrentPosition(p);
+        return p;
+    }
+
+private:
+    void Step(TMessage &m)
+    {
+        if (m.Msg == WM_BUILD_START) {
+            m_started = false;
+            m_navman.Stop();
+            if (Renderer())
+                Renderer()->ResetCount();
+            m_started = true;
+        } else if (m.Msg == WM_BUILD_FINISHED) {
+            m_result = int(m.WParam);
+            if (m_result != kBuildFailed) {
+                m_navman.Pause();
+                ShowFirstPicture(m_navman, Renderer());
+            }
+            m_finished = true;
+        }
+    }
+
+    TDVMan m_navman;
+    TGraphBuilder m_builder;
+    TMessageWindow m_main;
+    std::unique_ptr<TBuildThread> m_thread;
+    bool m_finished = false;
+    bool m_started = false;
+    int m_result = 0;
+};
+
+// playbin to its first picture (preroll) with a fake sink taking BGRx.
+double PlaybinFirstFrame(const QString &path)
+{
+    GstElement *playbin = gst_element_factory_make("playbin", nullptr);
+    TGstRef<GstElement> pipeline = TGstRef<GstElement>::Sink(playbin);
+    GstElement *videoSink = gst_parse_bin_from_description("videoconvert ! video/x-raw,format=BGRx ! fakesink sync=true",
+                                                           TRUE, nullptr);
+    GstElement *audioSink = gst_element_factory_make("fakesink", nullptr);
+    g_object_set(audioSink, "sync", TRUE, nullptr);
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+    g_object_set(playbin, "uri", uri.constData(), "video-sink", videoSink, "audio-sink", audioSink, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    gst_element_set_state(playbin, GST_STATE_PAUSED);
+    const bool ok = gst_element_get_state(playbin, nullptr, nullptr, 30 * GST_SECOND) == GST_STATE_CHANGE_SUCCESS;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    gst_element_set_state(playbin, GST_STATE_NULL);
+    return ok ? ms : -1;
+}
+
+// Accurate seek while paused to `targetNs`; milliseconds to the delivered
+// frame and whether its time stamp is `expectNs`.
+double TimedSeek(TPlayer &player, std::int64_t targetNs)
+{
+    TVideoRenderer *r = player.Renderer();
+    const int count = r->FramesDrawn();
+    QElapsedTimer clock;
+    clock.start();
+    player.Navman().Graph().SeekNanoseconds(targetNs);
+    r->WaitForFrameAfter(count, 10000);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+void FirstFrame(const QString &file, const QString &probe)
+{
+    std::printf("\n== First frame (%s), median of %d\n", qPrintable(QFileInfo(file).fileName()), kRuns);
+    PlaybinFirstFrame(file); // warm-up: plugins loaded once in the process
+    std::vector<double> ours, oursBgrx, playbin;
+    {
+        TPlayer player(TVideoRenderer::TOutput::Planar);
+        player.Open(file);
+        for (int i = 0; i < kRuns; ++i)
+            ours.push_back(player.Open(file));
+    }
+    {
+        TPlayer player(TVideoRenderer::TOutput::BGRx);
+        player.Open(file);
+        for (int i = 0; i < kRuns; ++i)
+            oursBgrx.push_back(player.Open(file));
+    }
+    for (int i = 0; i < kRuns; ++i)
+        playbin.push_back(PlaybinFirstFrame(file));
+    const double p = Median(playbin);
+    std::printf("build request -> first frame, I420/NV12: %8.1f ms  (%.2fx playbin; target <= 1.10)\n", Median(ours),
+                Median(ours) / p);
+    std::printf("build request -> first frame, BGRx:      %8.1f ms  (%.2fx playbin)\n", Median(oursBgrx),
+                Median(oursBgrx) / p);
+    std::printf("playbin to preroll (fakesink, BGRx):     %8.1f ms\n", p);
+
+    std::vector<double> probeMs, mpvMs;
+    const bool haveMpv = !QStandardPaths::findExecutable("mpv").isEmpty();
+    for (int i = 0; i < kRuns; ++i) {
+        probeMs.push_back(RunChild({probe.toStdString(), "--play", file.toStdString()}, "quit\n").WallMs);
+        if (haveMpv)
+            mpvMs.push_back(RunChild({"mpv", "--no-config", "--vo=null", "--ao=null", "--frames=1", file.toStdString()},
+                                     "")
+                                .WallMs);
+    }
+    std::printf("dodidove-probe --play (whole process):   %8.1f ms", Median(probeMs));
+    if (haveMpv)
+        std::printf("  (%.2fx mpv --frames=1: %.1f ms)\n", Median(probeMs) / Median(mpvMs), Median(mpvMs));
+    else
+        std::printf("  (mpv not installed: no reference)\n");
+}
+
+void FrameSteps(const QString &file)
+{
+    std::printf("\n== Frame steps while paused (%s)\n", qPrintable(QFileInfo(file).fileName()));
+    TPlayer player(TVideoRenderer::TOutput::Planar);
+    if (player.Open(file) < 0) {
+        std::printf("build failed\n");
+        return;
+    }
+    TVideoRenderer *r = player.Renderer();
+    // Into the middle of the first long group of pictures.
+    const std::int64_t frameNs = 1'000'000'000 / 30;
+    TimedSeek(player, 150 * frameNs + 1);
+    std::vector<double> forward, backward, seek;
+    int exact = 0, steps = 0;
+    for (int i = 0; i < 30; ++i) {
+        const std::int64_t before = r->LastFrameTimeNs();
+        const std::int64_t duration = r->LastFrameDurationNs();
+        const int count = r->FramesDrawn();
+        QElapsedTimer clock;
+        clock.start();
+        StepForward(player.Navman(), r);
+        r->WaitForFrameAfter(count, 5000);
+        forward.push_back(double(clock.nsecsElapsed()) / 1e6);
+        ++steps;
+        exact += std::llabs(r->LastFrameTimeNs() - (before + duration)) <= 1;
+    }
+    for (int i = 0; i < kRuns; ++i) {
+        const std::int64_t before = r->LastFrameTimeNs();
+        const std::int64_t duration = r->LastFrameDurationNs();
+        const int count = r->FramesDrawn();
+        QElapsedTimer clock;
+        clock.start();
+        StepBackward(player.Navman(), r, 0);
+        r->WaitForFrameAfter(count, 10000);
+        backward.push_back(double(clock.nsecsElapsed()) / 1e6);
+        ++steps;
+        exact += std::llabs(r->LastFrameTimeNs() - (before - duration)) <= 1;
+        // The same frame again by an accurate seek, for reference.
+        const std::int64_t target = r->LastFrameTimeNs();
+        TimedSeek(player, target + frameNs); // away
+        seek.push_back(TimedSeek(player, target + 1));
+    }
+    std::printf("+1 frame (step event):   median %6.1f ms  max %6.1f ms  (targets 10 / 30)\n", Median(forward),
+                Max(forward));
+    std::printf("-1 frame (accurate seek): median %6.1f ms  max %6.1f ms\n", Median(backward), Max(backward));
+    std::printf("accurate seek, same frame: median %6.1f ms  (-1 / seek = %.2f; target <= 1.00)\n", Median(seek),
+                Median(backward) / Median(seek));
+    std::printf("frames landing exactly on the requested one: %d of %d\n", exact, steps);
+}
+
+struct TThroughput {
+    double Fps = 0;
+    double CpuPerFrameMs = 0;
+    double CpuS = 0;
+};
+
+TThroughput Decode(const QString &file, TVideoRenderer::TOutput output)
+{
+    TPlayer player(output);
+    player.Open(file);
+    bool ended = false;
+    player.Navman().OnGraphCompleted = [&] { ended = true; };
+    player.Navman().Graph().RemoveReferenceClock();
+    player.Navman().Graph().SetPositions(0);
+    player.Navman().Pause();
+    player.Renderer()->ResetCount();
+    const double cpu0 = CpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    player.Navman().Run();
+    Spin([&] { return ended; }, 120000);
+    const double wall = double(clock.nsecsElapsed()) / 1e9;
+    const double cpu = CpuSeconds() - cpu0;
+    const int frames = player.Renderer()->FramesDrawn();
+    return TThroughput{frames / wall, frames ? cpu * 1000 / frames : 0, cpu};
+}
+
+void Throughput(const QString &file)
+{
+    std::printf("\n== Decode throughput, clock removed (%s), median of %d\n", qPrintable(QFileInfo(file).fileName()),
+                kThroughputRuns);
+    for (auto [output, name] : {std::pair{TVideoRenderer::TOutput::Planar, "I420/NV12"},
+                                std::pair{TVideoRenderer::TOutput::BGRx, "BGRx"}}) {
+        std::vector<double> fps, cpuPerFrame, cpu;
+        for (int i = 0; i < kThroughputRuns; ++i) {
+            const TThroughput t = Decode(file, output);
+            fps.push_back(t.Fps);
+            cpuPerFrame.push_back(t.CpuPerFrameMs);
+            cpu.push_back(t.CpuS);
+        }
+        std::printf("ours, %-9s  %7.1f frames/s  %6.2f CPU s  %6.3f CPU ms/frame\n", name, Median(fps), Median(cpu),
+                    Median(cpuPerFrame));
+        if (output == TVideoRenderer::TOutput::Planar)
+            s_oursCpuPerFrame = Median(cpuPerFrame);
+    }
+    if (QStandardPaths::findExecutable("mpv").isEmpty()) {
+        std::printf("mpv not installed: no reference\n");
+        return;
+    }
+    std::vector<double> fps, cpu;
+    const double frames = 900; // 30 s at 30 frames per second
+    for (int i = 0; i < kThroughputRuns; ++i) {
+        const TChildRun run =
+            RunChild({"mpv", "--no-config", "--vo=null", "--ao=null", "--untimed", file.toStdString()}, "");
+        fps.push_back(frames / (run.WallMs / 1000));
+        cpu.push_back(run.CpuS);
+    }
+    const double mpvPerFrame = Median(cpu) * 1000 / frames;
+    std::printf("mpv --untimed         %7.1f frames/s  %6.2f CPU s  %6.3f CPU ms/frame (whole process)\n", Median(fps),
+                Median(cpu), mpvPerFrame);
+    std::printf("CPU per frame, ours I420/NV12 / mpv: %.2f (target <= 1.20)\n", s_oursCpuPerFrame / mpvPerFrame);
+}
+
+void FastRate(const QString &file)
+{
+    std::printf("\n== Rate 4.0 (%s)\n", qPrintable(QFileInfo(file).fileName()));
+    TPlayer player(TVideoRenderer::TOutput::Planar);
+    player.Open(file);
+    player.Navman().FastSpeed();
+    player.Navman().Run();
+    Spin([] { return false; }, 300);
+    std::vector<double> rates;
+    for (int i = 0; i < 5; ++i) {
+        const std::int64_t from = player.Position();
+        QElapsedTimer clock;
+        clock.start();
+        Spin([] { return false; }, 1000);
+        rates.push_back(double(player.Position() - from) / 10'000.0 / (double(clock.nsecsElapsed()) / 1e6));
+    }
+    std::printf("media advance per wall time: median %.3fx (target 4.0 +- 2%%: %s)\n", Median(rates),
+                std::abs(Median(rates) - 4.0) <= 0.08 ? "met" : "missed");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    gst_init(&argc, &argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_playback MEDIA_DIR PROBE_TOOL\n");
+        return 2;
+    }
+    RegisterNotifierElements();
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    const QString probe = QString::fromLocal8Bit(argv[2]);
+    const QString gop300 = dir + "/bench_1080p_gop300.mp4";
+    const QString gop30 = dir + "/bench_1080p_gop30.mp4";
+    std::printf("bench_playback: audio sink %s\n", qPrintable(TAudioRenderer::SinkFactoryName()));
+    FirstFrame(gop30, probe);
+    FrameSteps(gop300);
+    FastRate(gop30);
+    Throughput(gop30);
+    return 0;
+}
