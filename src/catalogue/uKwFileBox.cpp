@@ -92,6 +92,8 @@ void TKwFileBox::StopScan()
     if (!m_worker)
         return;
     m_aborting = true;
+    if (m_reportDepth > 0)
+        return;
     // The worker's reports run here: keep them flowing while it winds down.
     while (m_busy)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

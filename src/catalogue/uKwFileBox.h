@@ -76,7 +76,8 @@ public:
     void OpenAll();
     void PasteFiles();
     // Asks the worker to stop and keeps the main thread's events flowing
-    // until it is idle.
+    // until it is idle.  Called from a handler of one of the worker's reports
+    // (the worker is waiting for that handler), it only asks.
     void StopScan();
     bool Busy() const { return m_busy.load(); }
     bool Aborting() const { return m_aborting.load(); }
@@ -165,6 +166,7 @@ private:
     IFileBoxView *m_view = nullptr;
     std::atomic<bool> m_aborting{false};
     std::atomic<bool> m_busy{false};
+    int m_reportDepth = 0; // main thread: worker reports running now
     bool m_openLastFiles = true;
     std::unique_ptr<TThreadOpen> m_worker;
 };

@@ -107,7 +107,17 @@ void TThreadOpen::Resume(quint8 job, const QStringList &paths)
 template <typename F>
 void TThreadOpen::OnMain(F &&f)
 {
-    QMetaObject::invokeMethod(m_box, std::forward<F>(f), Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_box,
+        [box = m_box, &f] {
+            struct TDepth {
+                int &depth;
+                explicit TDepth(int &d) : depth(d) { ++depth; }
+                ~TDepth() { --depth; }
+            } inReport(box->m_reportDepth);
+            f();
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 void TThreadOpen::run()
@@ -140,7 +150,11 @@ void TThreadOpen::run()
         }
         m_visited.clear();
         m_box->m_aborting = false;
-        m_box->m_busy = false;
+        {
+            // A job handed over meanwhile (from a report handler) keeps it busy.
+            std::lock_guard lock(m_lock);
+            m_box->m_busy = m_pending;
+        }
         OnMain([box = m_box] {
             if (box->OnOpenEnd)
                 box->OnOpenEnd();

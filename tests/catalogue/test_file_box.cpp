@@ -425,3 +425,30 @@ TEST(CatalogueModule, DefaultFileAndFolderChainAndUnreadableDatabase)
     EXPECT_EQ(bad.readAll(), QByteArray(4096, 'x'));
     qunsetenv("XDG_DATA_HOME");
 }
+
+TEST_F(FileBox, NamesThatAreNotUtf8AreSkippedAndTheRestStored)
+{
+    const QString top = Folder("bytes");
+    ASSERT_TRUE(test::MakeClip(top + "/good.mp4"));
+    const QByteArray bad = QFile::encodeName(top) + "/bad\xff\xfe.mp4";
+    ASSERT_TRUE(QFile::copy(top + "/good.mp4", QFile::decodeName(QFile::encodeName(top) + "/tmp.mp4")));
+    ASSERT_EQ(::rename(QFile::encodeName(top + "/tmp.mp4").constData(), bad.constData()), 0);
+    m_box.OpenFolder(top);
+    WaitIdle();
+    EXPECT_EQ(m_found, QStringList({top + "/good.mp4"}));
+    EXPECT_EQ(Count("1"), 1);
+}
+
+TEST_F(FileBox, AbortDuringAScanOfEveryFileSystemEndsTheJob)
+{
+    m_box.OnOpenFolderFound = [this](const QString &folder) {
+        m_folders << folder;
+        if (m_folders.size() == 2)
+            m_box.naAbort->Execute();
+    };
+    m_box.naOpenAll->Execute();
+    WaitIdle();
+    EXPECT_EQ(m_events, QStringList({"start", "end"}));
+    EXPECT_LE(m_folders.size(), 3);
+    EXPECT_FALSE(m_box.Aborting());
+}
