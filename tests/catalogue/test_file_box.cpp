@@ -410,16 +410,31 @@ TEST(CatalogueModule, DefaultFileAndFolderChainAndUnreadableDatabase)
     qputenv("XDG_DATA_HOME", dir.path().toUtf8());
     EXPECT_EQ(TBaseCommon::DefaultDatabaseFile(), dir.path() + "/DoDidove/DoDidove.db3");
     TBaseCommon common;
+    QString computed;
+    ASSERT_TRUE(common.waFichierBase->OnDefault);
+    common.waFichierBase->OnDefault(computed);
+    EXPECT_EQ(computed, TBaseCommon::DefaultDatabaseFile());
+    EXPECT_EQ(common.waFichierBase->ScriptName(), "FichierBase");
+    EXPECT_TRUE(common.waFichierBase->ApplyWhenLoad());
+
+    // Applying the setting reopens the catalogue, creating the folder chain.
+    TKwFileBox box;
+    box.CreateNew();
+    common.SetFileBox(&box);
     QString shown;
     common.OnShowFileName = [&](const QString &file) { shown = file; };
-    ASSERT_TRUE(common.OpenDatabase(dir.filePath("x/y/z/cat.db3")));
+    common.waFichierBase->SetValue(dir.filePath("x/y/z/cat.db3"));
     EXPECT_EQ(shown, dir.filePath("x/y/z/cat.db3"));
+    ASSERT_TRUE(common.Db());
     EXPECT_EQ(VideoTable().Db(), common.Db());
+    EXPECT_EQ(box.Database(), common.Db());
+    EXPECT_TRUE(QFile::exists(dir.filePath("x/y/z/cat.db3")));
 
     // A file that is not a database leaves no connection and is not touched.
     ASSERT_TRUE(test::WriteFile(dir.filePath("bad.db3"), QByteArray(4096, 'x')));
     EXPECT_FALSE(common.OpenDatabase(dir.filePath("bad.db3")));
     EXPECT_EQ(VideoTable().Db(), nullptr);
+    EXPECT_EQ(box.ListedCount(), 0);
     QFile bad(dir.filePath("bad.db3"));
     ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
     EXPECT_EQ(bad.readAll(), QByteArray(4096, 'x'));
