@@ -215,3 +215,15 @@ TEST_F(ExifRunner, NoToolMeansNoRunAndLinesUnchanged)
     EXPECT_FALSE(RunExifTool(m_dir.filePath("x.mp4"), lines));
     EXPECT_EQ(lines, QStringList({"kept"}));
 }
+
+TEST(ExifToolPath, SharedDataFolderCopyFirstThenThePath)
+{
+    QTemporaryDir dir;
+    const QByteArray saved = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", (dir.path() + ":/usr/share").toUtf8());
+    EXPECT_EQ(DefaultExifToolPath(), QStandardPaths::findExecutable("exiftool"));
+    const QString shared = dir.filePath("Vantrel/Exif/exiftool");
+    ASSERT_TRUE(test::WriteFile(shared, "#!/bin/sh\n"));
+    EXPECT_EQ(DefaultExifToolPath(), shared);
+    qputenv("XDG_DATA_DIRS", saved);
+}
