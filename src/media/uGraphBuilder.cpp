@@ -45,6 +45,13 @@ void TGraphBuilder::ResetGraph()
     for (TFilterRec *slot : {SourceSlot, VideoSlot, AudioSlot})
         if (slot)
             slot->RemoveFromGraph();
+    // A filter whose record left the slots since it was added (the decoders
+    // were switched between builds) would otherwise stay: a splitter left in
+    // the graph reads its file again when the graph starts, into nowhere.
+    if (graph.FilterCount() > 0) {
+        qWarning() << "Graph reset: removing" << graph.FilterCount() << "filters left from earlier builds";
+        graph.RemoveAll();
+    }
 }
 
 std::uint8_t TGraphBuilder::Fail(const QString &why)

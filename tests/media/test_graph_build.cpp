@@ -227,7 +227,7 @@ TEST_F(GraphBuild, FrameStepsLandOnTheNeighbouringFrames)
     EXPECT_EQ(renderer->LastFrameTime(), first + 2 * kFrame);
 }
 
-TEST_F(GraphBuild, PrivateFolderWithoutModulesFailsAndTheSystemDecodersPlay)
+TEST_F(GraphBuild, PrivateFolderWithoutModulesFailsAndSwitchingBackLeavesNoStaleFilter)
 {
     QTemporaryDir dir;
     InstallSettingsHive(std::make_unique<TSettingsHive>(dir.filePath("hive.db3")));
@@ -235,16 +235,52 @@ TEST_F(GraphBuild, PrivateFolderWithoutModulesFailsAndTheSystemDecodersPlay)
     {
         TDecoderSlots decoders;
         decoders.SetBuilder(builder.get());
-        decoders.baUsePrivateFilters->SetValue(true);
         decoders.waPrivateFolder->SetValue(dir.path() + "/");
+        decoders.baUsePrivateFilters->Apply(); // off: the system decoders
+        ASSERT_EQ(Build("h264_aac.mp4"), kBuildVideoAudio);
+        const int filters = navman->Graph().FilterCount();
+
+        decoders.baUsePrivateFilters->SetValue(true);
         ASSERT_NE(builder->SourceSlot, nullptr);
         EXPECT_EQ(builder->SourceSlot->Kind, kPrivateFilter);
         EXPECT_EQ(Build("h264_aac.mp4"), kBuildFailed);
+
         decoders.baUsePrivateFilters->SetValue(false);
+        bool streamError = false;
+        navman->Graph().OnError = [&](const QString &) { streamError = true; };
         EXPECT_EQ(Build("h264_aac.mp4"), kBuildVideoAudio);
+        EXPECT_EQ(navman->Graph().FilterCount(), filters);
+        EXPECT_NE(navman->Graph().FindFilterByName("LAV Splitter Source"), nullptr);
+        EXPECT_EQ(navman->Graph().FindFilterByName("LAV Splitter Source_1"), nullptr);
+        navman->Run();
+        WaitUntil([] { return false; }, 300);
+        EXPECT_FALSE(streamError);
         decoders.Shutdown();
     }
     InstallSettingsHive(nullptr);
+}
+
+TEST_F(GraphBuild, WithoutTheClockTheGraphRunsAsFastAsItDecodes)
+{
+    ASSERT_EQ(Build("h264_aac.mp4"), kBuildVideoAudio);
+    bool ended = false;
+    navman->OnGraphCompleted = [&] { ended = true; };
+    navman->Graph().RemoveReferenceClock();
+    QElapsedTimer clock;
+    clock.start();
+    navman->Run();
+    ASSERT_TRUE(WaitUntil([&] { return ended; }, 10000));
+    EXPECT_LT(clock.elapsed(), 1500) << "2 s of small video need not take 2 s";
+
+    // Restored: back to the media's own pace, from the current frame.
+    navman->Graph().SetPositions(0);
+    navman->Graph().RestoreReferenceClock();
+    navman->Run();
+    WaitUntil([] { return false; }, 200);
+    const std::int64_t from = Position();
+    clock.restart();
+    WaitUntil([] { return false; }, 400);
+    EXPECT_NEAR(double(Position() - from) / 10'000.0 / double(clock.elapsed()), 1.0, 0.25);
 }
 
 } // namespace
