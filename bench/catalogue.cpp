@@ -1,7 +1,8 @@
 // Catalogue speed on a 100,000-row catalogue (rows as a scan stores them,
 // with a full exiftool listing each): counting the list, opening its last
 // page of 19 rows ordered by ListName, and filtering the captions by a
-// three-letter text.  Target: each under 50 ms.
+// three-letter text.  Target: each under 50 ms.  Also printed: the caption
+// lookup a scan makes for every new file.
 //
 //   bench_catalogue [ROWS]
 
@@ -112,9 +113,19 @@ int main(int argc, char **argv)
         filtered = box.ListedCount();
     });
 
+    // What a scan pays per new file before storing it: the caption lookup
+    // that finds nothing.
+    bool found = true;
+    const double lookupMs = MedianMs(5, [&] {
+        TVideoFichier record;
+        record.Caption = QStringLiteral("/home/user/Videos/2001/plage/not_catalogued.mp4");
+        found = record.FindByCaption();
+    });
+
     std::printf("Count:              %8.2f ms (%d rows)\n", countMs, count);
     std::printf("last page (19 rows):%8.2f ms (%d rows read)\n", pageMs, pageRows);
     std::printf("FilterCaptions:     %8.2f ms (%d rows listed)\n", filterMs, filtered);
+    std::printf("FindByCaption miss: %8.2f ms (%s)\n", lookupMs, found ? "found" : "not found");
     std::printf("target: each under 50 ms\n");
     return 0;
 }
