@@ -6,6 +6,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -145,6 +146,10 @@ bool MoveToTrash(const QString &path, QString *errorText)
     if (!info.exists() && !info.isSymLink())
         return fail(QStringLiteral("The file does not exist: %1").arg(path));
     const QString absolute = info.absoluteFilePath();
+    // Qt picks the trash by the file system of the data folder; a data folder
+    // that does not exist yet sends the file to "files/" and "info/" in the
+    // current folder.  Make sure it exists.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     QFile file(path);
     if (!file.moveToTrash())
         return fail(QStringLiteral("Cannot move %1 to the trash: %2").arg(path, file.errorString()));

@@ -181,6 +181,25 @@ TEST(Trash, MovesFilesAndFoldersIntoTheUsersTrash)
     EXPECT_FALSE(MoveToTrash(QString(), &error));
 }
 
+TEST(Trash, ADataFolderThatDoesNotExistYetStillGetsTheTrash)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    TEnvOverride env;
+    env.Set("HOME", root.path());
+    env.Set("XDG_DATA_HOME", root.filePath("data")); // not created
+    const QString victim = root.filePath("clip.mp4");
+    ASSERT_TRUE(writeFile(victim, "x"));
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root.path()));
+    QString error;
+    const bool moved = MoveToTrash(victim, &error);
+    QDir::setCurrent(cwd);
+    EXPECT_TRUE(moved) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(root.filePath("data/Trash/files/clip.mp4")));
+    EXPECT_FALSE(QFile::exists(root.filePath("files/clip.mp4"))) << "trashed into the current folder";
+}
+
 TEST(Clipboard, FileListsRoundTripWithOddNames)
 {
     const QStringList files = {
