@@ -82,8 +82,21 @@ void TFilterObject::Attach(GstElement *element, TFilterObject *object)
 
 // ---- TFilterGraph
 
+namespace {
+
+// A graph may be the first GStreamer object of the process (a tool, a test):
+// initialise the library before the pipeline is made.  Idempotent.
+GstElement *NewPipeline(const char *name)
+{
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+    return gst_pipeline_new(name);
+}
+
+} // namespace
+
 TFilterGraph::TFilterGraph(const char *name)
-    : m_pipeline(TGstRef<GstElement>::Sink(gst_pipeline_new(name))),
+    : m_pipeline(TGstRef<GstElement>::Sink(NewPipeline(name))),
       m_window(std::make_unique<TMessageWindow>([this](TMessage &m) { HandleMessage(m); }))
 {
     const TGstRef<GstBus> bus = TGstRef<GstBus>::Adopt(gst_element_get_bus(m_pipeline.Get()));
