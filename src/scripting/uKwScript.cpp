@@ -3,9 +3,9 @@
 #include "uDialogService.h"
 #include "uMacro.h"
 #include "uPasHostBuiltins.h"
+#include "uShell.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 namespace dd {
 
@@ -76,7 +76,7 @@ TKwScript::TKwScript(QObject *parent)
     SetMacroApplying(false);
     m_builtins->showMessage = [](const std::string &text) { DialogService().ShowMessage(FromUtf8(text)); };
     m_builtins->processMessages = [] { QCoreApplication::processEvents(); };
-    m_builtins->moveToTrash = [](const std::string &file) { return QFile::moveToTrash(FromUtf8(file)); };
+    m_builtins->moveToTrash = [](const std::string &file) { return MoveToTrash(FromUtf8(file)); };
     // The host's own handler is the first of the chain; action lists hook in
     // front of it and call it before declaring their actions.
     SetCompileEvent([this](IScriptHost &) { HostCompile(); });

@@ -200,6 +200,7 @@ TEST(KwScriptTest, BuiltinsUseTheDialogServiceAndTheTrash)
     EXPECT_EQ(dialogs.Calls()[0].text, QStringLiteral("it's $x.mp4"));
     EXPECT_EQ(dialogs.Calls()[1].text, QStringLiteral("trashed"));
     EXPECT_FALSE(QFile::exists(file.fileName()));
+    EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("data/Trash/files/it's $x.mp4"))));
     qunsetenv("XDG_DATA_HOME");
 }
 
