@@ -1,5 +1,7 @@
 #include "uDialogService.h"
 
+#include "uMarkupColors.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QDir>
@@ -34,24 +36,9 @@ struct TRunFormat {
 
 QString namedColor(const QString &upperName)
 {
-    struct Entry {
-        const char *name;
-        int r, g, b;
-    };
-    static const Entry table[] = {
-        {"RED", 255, 0, 0},       {"LIME", 0, 255, 0},        {"GREEN", 0, 128, 0},
-        {"MAROON", 128, 0, 0},    {"YELLOW", 255, 255, 0},    {"NAVY", 0, 0, 128},
-        {"BLUE", 0, 0, 255},      {"LTGRAY", 192, 192, 192},  {"BLACK", 0, 0, 0},
-        {"MEDGRAY", 160, 160, 164}, {"WHITE", 255, 255, 255}, {"SILVER", 192, 192, 192},
-        {"AQUA", 0, 255, 255},    {"TEAL", 0, 128, 128},      {"DKGRAY", 128, 128, 128},
-        {"MONEYGREEN", 192, 220, 192}, {"OLIVE", 128, 128, 0}, {"CREAM", 255, 251, 240},
-        {"PURPLE", 128, 0, 128},  {"SKYBLUE", 166, 202, 240}, {"FUCHSIA", 255, 0, 255},
-        {"GRAY", 128, 128, 128},
-    };
-    for (const Entry &e : table) {
-        if (upperName == QLatin1String(e.name))
-            return QColor(e.r, e.g, e.b).name();
-    }
+    QColor fixed;
+    if (MarkupFixedColor(upperName, fixed))
+        return fixed.name();
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return {}; // system colours need the GUI application
     if (upperName == QLatin1String("BTNFACE"))
