@@ -80,6 +80,12 @@ bool TBaseCommon::OpenDatabase(const QString &fileName)
     if (m_db && !m_db->RunScript(QStringLiteral("CREATE INDEX IF NOT EXISTS xVideoFichiers_Listed ON VideoFichiers "
                                                 "(Listed, ListName);")))
         qWarning() << "catalogue: cannot create the list index in" << fileName;
+    // The lookup a scan makes for every file compares trimmed captions in the
+    // catalogue's collation: an index on exactly that expression turns a scan
+    // of every row into a search.
+    if (m_db && !m_db->RunScript(QStringLiteral("CREATE INDEX IF NOT EXISTS xVideoFichiers_TrimCaption ON VideoFichiers "
+                                                "(trim(Caption) COLLATE NOWIDECASE);")))
+        qWarning() << "catalogue: cannot create the caption lookup index in" << fileName;
     if (m_db && !m_db->RegisterWideUpper())
         qWarning() << "catalogue: cannot register wideupper";
 
