@@ -227,35 +227,41 @@ enum class TOp : uint8_t {
     Eq, Ne, Lt, Le, Gt, Ge,
 };
 
+// The integer operators' semantics, shared by every node that computes one:
+// wrap-around arithmetic, "Division by zero", shifts outside 0..63 giving 0.
+template <TOp Op> inline int64_t IntBinaryOp(int64_t a, int64_t b)
+{
+    uint64_t ua = uint64_t(a), ub = uint64_t(b);
+    if constexpr (Op == TOp::Add) return int64_t(ua + ub);
+    if constexpr (Op == TOp::Sub) return int64_t(ua - ub);
+    if constexpr (Op == TOp::Mul) return int64_t(ua * ub);
+    if constexpr (Op == TOp::Div || Op == TOp::Mod) {
+        if (b == 0)
+            RunError("Division by zero");
+        if (b == -1)
+            return Op == TOp::Div ? int64_t(0 - ua) : 0;
+        return Op == TOp::Div ? a / b : a % b;
+    }
+    if constexpr (Op == TOp::And) return a & b;
+    if constexpr (Op == TOp::Or) return a | b;
+    if constexpr (Op == TOp::Xor) return a ^ b;
+    if constexpr (Op == TOp::Shl) return b < 0 || b > 63 ? 0 : int64_t(ua << b);
+    if constexpr (Op == TOp::Shr) return b < 0 || b > 63 ? 0 : int64_t(ua >> b);
+    if constexpr (Op == TOp::Eq) return a == b;
+    if constexpr (Op == TOp::Ne) return a != b;
+    if constexpr (Op == TOp::Lt) return a < b;
+    if constexpr (Op == TOp::Le) return a <= b;
+    if constexpr (Op == TOp::Gt) return a > b;
+    if constexpr (Op == TOp::Ge) return a >= b;
+    return 0;
+}
+
 template <TOp Op> class TIntBinary : public TExpr {
 public:
     TIntBinary(const TType *type, TExprPtr a, TExprPtr b) : TExpr(type), m_a(std::move(a)), m_b(std::move(b)) {}
     int64_t EvalInt(TExec &ex) override
     {
-        int64_t a = m_a->EvalInt(ex), b = m_b->EvalInt(ex);
-        uint64_t ua = uint64_t(a), ub = uint64_t(b);
-        if constexpr (Op == TOp::Add) return int64_t(ua + ub);
-        if constexpr (Op == TOp::Sub) return int64_t(ua - ub);
-        if constexpr (Op == TOp::Mul) return int64_t(ua * ub);
-        if constexpr (Op == TOp::Div || Op == TOp::Mod) {
-            if (b == 0)
-                RunError("Division by zero");
-            if (b == -1)
-                return Op == TOp::Div ? int64_t(0 - ua) : 0;
-            return Op == TOp::Div ? a / b : a % b;
-        }
-        if constexpr (Op == TOp::And) return a & b;
-        if constexpr (Op == TOp::Or) return a | b;
-        if constexpr (Op == TOp::Xor) return a ^ b;
-        if constexpr (Op == TOp::Shl) return b < 0 || b > 63 ? 0 : int64_t(ua << b);
-        if constexpr (Op == TOp::Shr) return b < 0 || b > 63 ? 0 : int64_t(ua >> b);
-        if constexpr (Op == TOp::Eq) return a == b;
-        if constexpr (Op == TOp::Ne) return a != b;
-        if constexpr (Op == TOp::Lt) return a < b;
-        if constexpr (Op == TOp::Le) return a <= b;
-        if constexpr (Op == TOp::Gt) return a > b;
-        if constexpr (Op == TOp::Ge) return a >= b;
-        return 0;
+        return IntBinaryOp<Op>(m_a->EvalInt(ex), m_b->EvalInt(ex));
     }
     void Eval(TExec &ex, TValue &out) override { out.i = EvalInt(ex); }
 private:

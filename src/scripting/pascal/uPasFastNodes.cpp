@@ -4,33 +4,6 @@ namespace dd::pascal {
 
 namespace {
 
-template <TOp Op> inline int64_t IntOp(int64_t a, int64_t b)
-{
-    uint64_t ua = uint64_t(a), ub = uint64_t(b);
-    if constexpr (Op == TOp::Add) return int64_t(ua + ub);
-    if constexpr (Op == TOp::Sub) return int64_t(ua - ub);
-    if constexpr (Op == TOp::Mul) return int64_t(ua * ub);
-    if constexpr (Op == TOp::Div || Op == TOp::Mod) {
-        if (b == 0)
-            RunError("Division by zero");
-        if (b == -1)
-            return Op == TOp::Div ? int64_t(0 - ua) : 0;
-        return Op == TOp::Div ? a / b : a % b;
-    }
-    if constexpr (Op == TOp::And) return a & b;
-    if constexpr (Op == TOp::Or) return a | b;
-    if constexpr (Op == TOp::Xor) return a ^ b;
-    if constexpr (Op == TOp::Shl) return b < 0 || b > 63 ? 0 : int64_t(ua << b);
-    if constexpr (Op == TOp::Shr) return b < 0 || b > 63 ? 0 : int64_t(ua >> b);
-    if constexpr (Op == TOp::Eq) return a == b;
-    if constexpr (Op == TOp::Ne) return a != b;
-    if constexpr (Op == TOp::Lt) return a < b;
-    if constexpr (Op == TOp::Le) return a <= b;
-    if constexpr (Op == TOp::Gt) return a > b;
-    if constexpr (Op == TOp::Ge) return a >= b;
-    return 0;
-}
-
 struct TSrcLocal {
     int slot;
     int64_t Get(TExec &ex) const { return ex.frame->slots[slot].i; }
@@ -54,7 +27,7 @@ public:
     int64_t EvalInt(TExec &ex) override
     {
         int64_t a = m_a.Get(ex);
-        return IntOp<Op>(a, m_b.Get(ex));
+        return IntBinaryOp<Op>(a, m_b.Get(ex));
     }
     void Eval(TExec &ex, TValue &out) override { out.i = EvalInt(ex); }
 private:
