@@ -107,7 +107,10 @@ int main(int argc, char **argv)
         }
         source.Close();
     });
+    // The first filter empties the whole catalogue's list; the following
+    // ones only the rows the previous filter listed.
     int filtered = 0;
+    const double firstFilterMs = MedianMs(1, [&] { box.FilterCaptions(QStringLiteral("noe")); });
     const double filterMs = MedianMs(5, [&] {
         box.FilterCaptions(QStringLiteral("noe"));
         filtered = box.ListedCount();
@@ -124,7 +127,8 @@ int main(int argc, char **argv)
 
     std::printf("Count:              %8.2f ms (%d rows)\n", countMs, count);
     std::printf("last page (19 rows):%8.2f ms (%d rows read)\n", pageMs, pageRows);
-    std::printf("FilterCaptions:     %8.2f ms (%d rows listed)\n", filterMs, filtered);
+    std::printf("FilterCaptions:     %8.2f ms (%d rows listed; %.0f ms when all %d rows were listed)\n",
+                filterMs, filtered, firstFilterMs, count);
     std::printf("FindByCaption miss: %8.2f ms (%s)\n", lookupMs, found ? "found" : "not found");
     std::printf("target: each under 50 ms\n");
     return 0;

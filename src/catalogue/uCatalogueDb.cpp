@@ -34,6 +34,27 @@ void WideUpperFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     }
     const void *data = sqlite3_value_text16(argv[0]);
     const int bytes = sqlite3_value_bytes16(argv[0]);
+    // A filter runs this once per catalogued row, and paths are mostly ASCII:
+    // those are upper-cased in one buffer handed over to SQLite.
+    const int count = bytes / 2;
+    if (data && count > 0) {
+        auto *units = static_cast<char16_t *>(sqlite3_malloc64(sqlite3_uint64(count) * sizeof(char16_t)));
+        if (units) {
+            std::memcpy(units, data, size_t(count) * sizeof(char16_t));
+            bool ascii = true;
+            for (int i = 0; i < count && ascii; ++i) {
+                if (units[i] >= 0x80)
+                    ascii = false;
+                else if (units[i] >= u'a' && units[i] <= u'z')
+                    units[i] = char16_t(units[i] - (u'a' - u'A'));
+            }
+            if (ascii) {
+                sqlite3_result_text16(context, units, count * 2, sqlite3_free);
+                return;
+            }
+            sqlite3_free(units);
+        }
+    }
     const QString upper = FromUtf16Bytes(data, bytes).toUpper();
     sqlite3_result_text16(context, upper.utf16(), int(upper.size() * 2), SQLITE_TRANSIENT);
 }
@@ -76,10 +97,14 @@ std::shared_ptr<TCatalogueDb> TCatalogueDb::Open(const QString &fileName)
     sqlite3_busy_timeout(raw, 5000);
     // The encoding only takes effect on a new, empty database.  The write-ahead
     // log keeps every committed row intact when the process is killed, without
-    // paying a disk flush for every stored file.
+    // paying a disk flush for every stored file.  Emptying or filtering the
+    // list rewrites one page per listed row (rows carry the whole exiftool
+    // listing); a cache of up to 128 MB holds those pages until the commit
+    // instead of spilling them to the log half-way.
     if (!db->RunScript(QStringLiteral("PRAGMA encoding = 'UTF-16le';"
                                       "PRAGMA journal_mode = WAL;"
-                                      "PRAGMA synchronous = NORMAL;")))
+                                      "PRAGMA synchronous = NORMAL;"
+                                      "PRAGMA cache_size = -131072;")))
         qWarning() << "catalogue: cannot set up" << fileName << ":" << db->LastError();
     if (sqlite3_create_collation_v2(raw, "NOWIDECASE", SQLITE_UTF16LE, nullptr,
                                     NoWideCaseCollation, nullptr)

@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace dd {
 
 TKwFileBox::TKwFileBox(QObject *owner)
@@ -214,12 +216,21 @@ void TKwFileBox::FilterCaptions(const QString &text)
 {
     if (OnOpenStart)
         OnOpenStart();
-    EmptyList();
-    if (m_db) {
-        if (TStatement stmt = m_db->Prepare(QStringLiteral("UPDATE ") + m_tableName
-                                            + QStringLiteral(" SET Listed=1 WHERE wideupper(Caption) LIKE ?"))) {
-            BindText(stmt.get(), 1, QLatin1Char('%') + text.toUpper() + QLatin1Char('%'));
-            sqlite3_step(stmt.get());
+    {
+        // Emptying and refilling the list is one transaction: a row listed
+        // before and after is written once, and an interrupted filter leaves
+        // the previous list rather than an empty one.
+        std::optional<TTransaction> transaction;
+        if (m_db)
+            transaction.emplace(*m_db);
+        EmptyList();
+        if (m_db) {
+            if (TStatement stmt = m_db->Prepare(QStringLiteral("UPDATE ") + m_tableName
+                                                + QStringLiteral(" SET Listed=1 WHERE wideupper(Caption) LIKE ?"))) {
+                BindText(stmt.get(), 1, QLatin1Char('%') + text.toUpper() + QLatin1Char('%'));
+                sqlite3_step(stmt.get());
+            }
+            transaction->Commit();
         }
     }
     if (OnOpenEnd)

@@ -139,8 +139,11 @@ TEST(CatalogueOpen, CollationIgnoresCaseAndWideUpperUppercases)
     ASSERT_TRUE(cat.Db());
     EXPECT_EQ(cat.QueryInt(QStringLiteral("SELECT 'Élan vidéo' = 'éLAN VIDÉO' COLLATE NOWIDECASE")), 1);
     EXPECT_EQ(cat.QueryInt(QStringLiteral("SELECT 'abc' < 'ABD' COLLATE NOWIDECASE")), 1);
-    EXPECT_EQ(cat.QueryTexts(QStringLiteral("SELECT wideupper('/home/Été/clip.mp4')")),
-              QStringList({"/HOME/ÉTÉ/CLIP.MP4"}));
+    // Mixed, plain ASCII (upper-cased without leaving SQLite's buffer), empty.
+    EXPECT_EQ(cat.QueryTexts(QStringLiteral("SELECT wideupper('/home/Été/clip.mp4') UNION ALL "
+                                            "SELECT wideupper('/home/a_z{@[`}/Clip 9.avi') UNION ALL "
+                                            "SELECT wideupper('') UNION ALL SELECT wideupper(NULL) IS NULL")),
+              QStringList({"/HOME/ÉTÉ/CLIP.MP4", "/HOME/A_Z{@[`}/CLIP 9.AVI", "", "1"}));
 }
 
 TEST_F(TableModel, InsertTwiceGivesTwoRowsAndReloadReadsEveryField)
