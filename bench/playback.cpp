@@ -4,7 +4,10 @@
 // run (an in-process playbin, mpv, an accurate seek).  Prints medians over
 // the runs and the ratios.
 //
-//   bench_playback MEDIA_DIR PROBE_TOOL      (see bench/playback.sh)
+//   bench_playback MEDIA_DIR PROBE_TOOL [SECTION...]   (see bench/playback.sh)
+//
+// SECTION is one of first, process, steps, rate, decode (default: all of them).
+// With BENCH_VERBOSE set in the environment every run is printed as well.
 
 #include "uDVMan.h"
 #include "uGraphBuilder.h"
@@ -25,6 +28,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <tuple>
 #include <vector>
 
 using namespace dd;
@@ -35,6 +39,9 @@ namespace {
 
 constexpr int kRuns = 10;
 constexpr int kThroughputRuns = 3;
+
+// BENCH_VERBOSE set: every run is printed too.
+const bool s_verbose = qEnvironmentVariableIsSet("BENCH_VERBOSE");
 
 // CPU milliseconds per frame of our I420/NV12 decode, for the ratio.
 double s_oursCpuPerFrame = 0;
@@ -149,6 +156,10 @@ public:
         const std::int64_t requested = SteadyNs();
         m_thread->RequestBuild(path);
         Spin([&] { return m_finished; }, 30000);
+        // The first picture is followed by a seek back to the start: let it
+        // finish, or its decoding would run into the next measurement.
+        TFilterState state;
+        m_navman.Graph().GetState(5000, state);
         const std::int64_t arrival = Renderer() ? Renderer()->FirstFrameArrival() : 0;
         return m_result == kBuildFailed || arrival == 0 ? -1 : double(arrival - requested) / 1e6;
     }
@@ -223,32 +234,43 @@ double TimedSeek(TPlayer &player, std::int64_t targetNs)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-void FirstFrame(const QString &file, const QString &probe)
+void FirstFrame(const QString &file)
 {
     std::printf("\n== First frame (%s), median of %d\n", qPrintable(QFileInfo(file).fileName()), kRuns);
-    PlaybinFirstFrame(file); // warm-up: plugins loaded once in the process
-    std::vector<double> ours, oursBgrx, playbin;
-    {
-        TPlayer player(TVideoRenderer::TOutput::Planar);
+    // Ours and playbin are measured in turn, run after run, so that a change
+    // of the machine's load during the benchmark weighs on both alike.  Each
+    // is warmed up once first (plugins loaded, first graph built), so both are
+    // measured warm.  One player at a time: the decoder records are the
+    // process's, as in the program, which has one graph.
+    PlaybinFirstFrame(file);
+    std::vector<double> ours, oursBgrx, playbin, playbinBgrx;
+    for (auto [output, times, reference] :
+         {std::tuple{TVideoRenderer::TOutput::Planar, &ours, &playbin},
+          std::tuple{TVideoRenderer::TOutput::BGRx, &oursBgrx, &playbinBgrx}}) {
+        TPlayer player(output);
         player.Open(file);
-        for (int i = 0; i < kRuns; ++i)
-            ours.push_back(player.Open(file));
+        for (int i = 0; i < kRuns; ++i) {
+            times->push_back(player.Open(file));
+            reference->push_back(PlaybinFirstFrame(file));
+        }
     }
-    {
-        TPlayer player(TVideoRenderer::TOutput::BGRx);
-        player.Open(file);
-        for (int i = 0; i < kRuns; ++i)
-            oursBgrx.push_back(player.Open(file));
-    }
-    for (int i = 0; i < kRuns; ++i)
-        playbin.push_back(PlaybinFirstFrame(file));
     const double p = Median(playbin);
-    std::printf("build request -> first frame, I420/NV12: %8.1f ms  (%.2fx playbin; target <= 1.10)\n", Median(ours),
-                Median(ours) / p);
-    std::printf("build request -> first frame, BGRx:      %8.1f ms  (%.2fx playbin)\n", Median(oursBgrx),
-                Median(oursBgrx) / p);
-    std::printf("playbin to preroll (fakesink, BGRx):     %8.1f ms\n", p);
+    const double pb = Median(playbinBgrx);
+    std::printf("build request -> first frame, I420/NV12: %8.1f ms  (%.2fx playbin %.1f ms; target <= 1.10)\n",
+                Median(ours), Median(ours) / p, p);
+    std::printf("build request -> first frame, BGRx:      %8.1f ms  (%.2fx playbin %.1f ms)\n", Median(oursBgrx),
+                Median(oursBgrx) / pb, pb);
+    std::printf("(playbin: set to paused -> prerolled, fakesink taking BGRx, measured in turn with ours)\n");
+    if (s_verbose)
+        for (int i = 0; i < kRuns; ++i)
+            std::printf("run %d: ours %.1f playbin %.1f | ours BGRx %.1f playbin %.1f\n", i, ours[i], playbin[i],
+                        oursBgrx[i], playbinBgrx[i]);
+}
 
+void WholeProcess(const QString &file, const QString &probe)
+{
+    std::printf("\n== Whole process to the first frame (%s), median of %d\n", qPrintable(QFileInfo(file).fileName()),
+                kRuns);
     std::vector<double> probeMs, mpvMs;
     const bool haveMpv = !QStandardPaths::findExecutable("mpv").isEmpty();
     for (int i = 0; i < kRuns; ++i) {
@@ -277,19 +299,26 @@ void FrameSteps(const QString &file)
     // Into the middle of the first long group of pictures.
     const std::int64_t frameNs = 1'000'000'000 / 30;
     TimedSeek(player, 150 * frameNs + 1);
-    std::vector<double> forward, backward, seek;
+    std::vector<double> forward, paced, backward, seek;
     int exact = 0, steps = 0;
-    for (int i = 0; i < 30; ++i) {
-        const std::int64_t before = r->LastFrameTimeNs();
-        const std::int64_t duration = r->LastFrameDurationNs();
-        const int count = r->FramesDrawn();
-        QElapsedTimer clock;
-        clock.start();
-        StepForward(player.Navman(), r);
-        r->WaitForFrameAfter(count, 5000);
-        forward.push_back(double(clock.nsecsElapsed()) / 1e6);
-        ++steps;
-        exact += std::llabs(r->LastFrameTimeNs() - (before + duration)) <= 1;
+    // +1 steps back to back (each as soon as the last frame came: the decoder
+    // must keep up), then at the pace of a held key (the decoder has the
+    // next frame ready).
+    for (auto [times, paceMs] : {std::pair{&forward, 0}, std::pair{&paced, 40}}) {
+        for (int i = 0; i < 30; ++i) {
+            if (paceMs > 0)
+                Spin([] { return false; }, paceMs);
+            const std::int64_t before = r->LastFrameTimeNs();
+            const std::int64_t duration = r->LastFrameDurationNs();
+            const int count = r->FramesDrawn();
+            QElapsedTimer clock;
+            clock.start();
+            StepForward(player.Navman(), r);
+            r->WaitForFrameAfter(count, 5000);
+            times->push_back(double(clock.nsecsElapsed()) / 1e6);
+            ++steps;
+            exact += std::llabs(r->LastFrameTimeNs() - (before + duration)) <= 1;
+        }
     }
     for (int i = 0; i < kRuns; ++i) {
         const std::int64_t before = r->LastFrameTimeNs();
@@ -307,8 +336,15 @@ void FrameSteps(const QString &file)
         TimedSeek(player, target + frameNs); // away
         seek.push_back(TimedSeek(player, target + 1));
     }
-    std::printf("+1 frame (step event):   median %6.1f ms  max %6.1f ms  (targets 10 / 30)\n", Median(forward),
-                Max(forward));
+    if (s_verbose) {
+        std::printf("+1 back to back:");
+        for (double v : forward)
+            std::printf(" %.1f", v);
+        std::printf("\n");
+    }
+    std::printf("+1 frame (step event), back to back: median %6.1f ms  max %6.1f ms  (targets 10 / 30)\n",
+                Median(forward), Max(forward));
+    std::printf("+1 frame (step event), every 40 ms:  median %6.1f ms  max %6.1f ms\n", Median(paced), Max(paced));
     std::printf("-1 frame (accurate seek): median %6.1f ms  max %6.1f ms\n", Median(backward), Max(backward));
     std::printf("accurate seek, same frame: median %6.1f ms  (-1 / seek = %.2f; target <= 1.00)\n", Median(seek),
                 Median(backward) / Median(seek));
@@ -405,7 +441,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     gst_init(&argc, &argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_playback MEDIA_DIR PROBE_TOOL\n");
+        std::fprintf(stderr, "usage: bench_playback MEDIA_DIR PROBE_TOOL [first|process|steps|rate|decode]...\n");
         return 2;
     }
     RegisterNotifierElements();
@@ -413,10 +449,20 @@ int main(int argc, char **argv)
     const QString probe = QString::fromLocal8Bit(argv[2]);
     const QString gop300 = dir + "/bench_1080p_gop300.mp4";
     const QString gop30 = dir + "/bench_1080p_gop30.mp4";
+    QStringList sections;
+    for (int i = 3; i < argc; ++i)
+        sections << QString::fromLocal8Bit(argv[i]);
+    const auto wanted = [&](const char *name) { return sections.isEmpty() || sections.contains(QLatin1String(name)); };
     std::printf("bench_playback: audio sink %s\n", qPrintable(TAudioRenderer::SinkFactoryName()));
-    FirstFrame(gop30, probe);
-    FrameSteps(gop300);
-    FastRate(gop30);
-    Throughput(gop30);
+    if (wanted("first"))
+        FirstFrame(gop30);
+    if (wanted("process"))
+        WholeProcess(gop30, probe);
+    if (wanted("steps"))
+        FrameSteps(gop300);
+    if (wanted("rate"))
+        FastRate(gop30);
+    if (wanted("decode"))
+        Throughput(gop30);
     return 0;
 }

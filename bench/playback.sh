@@ -4,7 +4,7 @@
 # bench_playback, which prints its figures and the ratios against the
 # references measured in the same run.
 #
-#   bench/playback.sh [BUILD_DIR]     (default: ./build)
+#   bench/playback.sh [BUILD_DIR [SECTION...]]   (default: ./build, every section)
 set -e
 BUILD=$(cd "${1:-build}" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -16,4 +16,5 @@ if ! command -v mpv >/dev/null 2>&1; then
     fi
 fi
 bash "$HERE/make_bench_media.sh" "$BUILD/bench-media" >&2
-exec "$BUILD/bench/bench_playback" "$BUILD/bench-media" "$BUILD/dodidove-probe"
+if [ $# -gt 0 ]; then shift; fi
+exec "$BUILD/bench/bench_playback" "$BUILD/bench-media" "$BUILD/dodidove-probe" "$@"

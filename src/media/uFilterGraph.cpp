@@ -423,9 +423,14 @@ HRESULT TFilterGraph::GetState(int timeoutMs, TFilterState &state)
         return VFW_S_STATE_INTERMEDIATE;
     if (current >= GST_STATE_PAUSED) {
         // A demuxing bin may report its change done before the sinks behind
-        // it have their first sample: ask each sink.
+        // it have their first sample: ask each sink, waiting for it within
+        // what is left of the time-out (a sink that prerolls ends the wait at
+        // once, so the caller's polling never adds a poll's granularity).
+        const gint64 deadline = g_get_monotonic_time() + gint64(timeoutMs) * 1000;
         for (const auto &sink : Sinks()) {
-            if (gst_element_get_state(sink.Get(), nullptr, nullptr, 0) == GST_STATE_CHANGE_ASYNC)
+            const gint64 left = std::max<gint64>(0, deadline - g_get_monotonic_time());
+            if (gst_element_get_state(sink.Get(), nullptr, nullptr, GstClockTime(left) * GST_USECOND) ==
+                GST_STATE_CHANGE_ASYNC)
                 return VFW_S_STATE_INTERMEDIATE;
         }
     }

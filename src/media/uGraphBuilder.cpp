@@ -5,7 +5,6 @@
 #include "uVideoNotifier.h"
 
 #include <QDebug>
-#include <QThread>
 
 namespace dd {
 
@@ -157,10 +156,10 @@ std::uint8_t TGraphBuilder::BuildGraph(const QString &path)
 void ShowFirstPicture(TGrapheMan &navman, TVideoRenderer *renderer)
 {
     navman.Run();
+    // Each wait ends as soon as the renderer draws a frame.
     for (int i = 0; i < 30; ++i) {
-        if (!renderer || renderer->FramesDrawn() > 0)
+        if (!renderer || renderer->FramesDrawn() > 0 || renderer->WaitForFrameAfter(0, 20))
             break;
-        QThread::msleep(20);
     }
     navman.Pause();
     navman.Graph().SetPositions(0);

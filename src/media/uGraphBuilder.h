@@ -66,7 +66,8 @@ private:
 };
 
 // The first picture of the finished step: a short run until the renderer has
-// drawn a frame (at most 30 waits of 20 ms), then pause and seek to the start.
+// drawn a frame (at most 30 waits of 20 ms, each ending when a frame is
+// drawn), then pause and seek to the start.
 void ShowFirstPicture(TGrapheMan &navman, TVideoRenderer *renderer);
 
 // One frame forward while paused: a step event to the video renderer's sink.

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QThread>
 
 namespace dd {
@@ -73,11 +74,18 @@ void TGrapheMan::WaitForState()
         int polls = 0;
         while (polls < kStatePolls) {
             TFilterState state;
+            // Each poll waits up to kPollMs for the change itself and returns
+            // as soon as it completes: no sleep between polls, unless a poll
+            // came back early without the change done (the limit stays
+            // 200 x 10 ms).
+            QElapsedTimer poll;
+            poll.start();
             const HRESULT hr = m_graph->GetState(kPollMs, state);
+            if (hr == VFW_S_STATE_INTERMEDIATE && poll.elapsed() < kPollMs)
+                QThread::msleep(unsigned(kPollMs - poll.elapsed()));
             QCoreApplication::processEvents();
             if (hr != VFW_S_STATE_INTERMEDIATE)
                 break;
-            QThread::msleep(kPollMs);
             ++polls;
         }
         m_waitCount = polls;

@@ -60,8 +60,9 @@ public:
     TGraphCompletedEvent OnGraphCompleted;
 
 protected:
-    // The state wait: up to 200 polls of the state (10 ms time-out each),
-    // letting the main thread's events run between them.
+    // The state wait: up to 200 polls of the state, each waiting up to 10 ms
+    // for the change and ending as soon as it completes, letting the main
+    // thread's events run between them.
     void WaitForState();
 
 private:

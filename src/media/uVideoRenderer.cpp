@@ -2,6 +2,9 @@
 
 #include <gst/app/gstappsink.h>
 
+#include <QThread>
+
+#include <algorithm>
 #include <chrono>
 
 namespace dd {
@@ -17,6 +20,11 @@ TGstRef<GstElement> TVideoRenderer::Create(TOutput output)
                 gst_object_unref(gst_object_ref_sink(e));
         return {};
     }
+    // Converting a 1080p picture on one core while the decoder's threads work
+    // on the next pictures takes over 20 ms: the first picture of a file
+    // waits for it.  Share it among the cores (no cost when it passes
+    // through).
+    g_object_set(convert, "n-threads", guint(std::max(1, QThread::idealThreadCount())), nullptr);
     const char *capsText = output == TOutput::BGRx ? "video/x-raw,format=BGRx"
                                                    : "video/x-raw,format={I420,NV12}";
     TGstRef<GstCaps> caps = TGstRef<GstCaps>::Adopt(gst_caps_from_string(capsText));
