@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUuid>
+
+#include <algorithm>
 #include <cstring>
 
 namespace dd {
@@ -82,6 +85,27 @@ QStringList TDecoderBin::Candidates(const TDecoderPolicy &policy, GstCaps *caps)
     return preferred + software;
 }
 
+TGuid FactoryClassId(const QString &factoryName)
+{
+    // The namespace of our factory class ids (a fixed random GUID).
+    static const QUuid kNamespace(QStringLiteral("{6F1C2A8E-3B74-4E0D-9A55-2C8D41B7E903}"));
+    const QUuid id = QUuid::createUuidV5(kNamespace, factoryName.toUtf8());
+    TGuid guid{id.data1, id.data2, id.data3, {}};
+    std::copy(std::begin(id.data4), std::end(id.data4), guid.Data4.begin());
+    return guid;
+}
+
+QString FactoryLongName(const QString &factoryName)
+{
+    GstElementFactory *factory = gst_element_factory_find(factoryName.toUtf8().constData());
+    if (!factory)
+        return factoryName;
+    const char *longName = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_LONGNAME);
+    const QString name = longName && *longName ? QString::fromUtf8(longName) : factoryName;
+    gst_object_unref(factory);
+    return name;
+}
+
 TGstRef<GstElement> TDecoderBin::Create(const TDecoderPolicy &policy, const char *name)
 {
     TGstRef<GstElement> bin = TGstRef<GstElement>::Sink(gst_bin_new(name));
@@ -111,6 +135,9 @@ HRESULT TDecoderBin::PrepareInput(GstPad *, GstCaps *upstream)
     else
         names = Candidates(m_policy, upstream);
     for (const QString &name : names) {
+        if (m_policy.SelectedFilter && name != u"identity" &&
+            Failed(m_policy.SelectedFilter(FactoryClassId(name).ToString())))
+            continue;
         GstElement *element = gst_element_factory_make(name.toUtf8().constData(), nullptr);
         if (!element)
             continue;

@@ -6,12 +6,16 @@
 // cannot start.  Which factories qualify is the bin's policy: those of one
 // given plugin (a private module), or those of every other plugin; and among
 // them the hardware family preferred by the settings when present here,
-// software decoders otherwise.  Raw streams (PCM, DV audio already raw, raw
+// software decoders otherwise; a site set in the policy may refuse
+// candidates.  Raw streams (PCM, DV audio already raw, raw
 // video) need no decoder: the bin passes them through.
 //
 // Ownership: Create returns the element; the element owns the TDecoderBin.
 
 #include "uFilterGraph.h"
+#include "uMediaTypes.h"
+
+#include <functional>
 
 namespace dd {
 
@@ -25,7 +29,17 @@ struct TDecoderPolicy {
     QString PluginFile;
     QString ExcludedFolder;
     THardwareDecoder Hardware = THardwareDecoder::None;
+    // The graph's site, when set: asked for each candidate with the class id
+    // of its factory (FactoryClassId, registry form); a failure skips it.
+    std::function<HRESULT(const QString &classId)> SelectedFilter;
 };
+
+// The class id that stands for a decoder factory of the framework: a
+// name-based GUID of the factory name, the same in every run.
+TGuid FactoryClassId(const QString &factoryName);
+// The factory's long name ("libav AAC (Advanced Audio Coding) decoder"); the
+// factory name when it has none.
+QString FactoryLongName(const QString &factoryName);
 
 class TDecoderBin : public TFilterObject {
 public:

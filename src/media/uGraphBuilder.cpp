@@ -32,6 +32,11 @@ void TGraphBuilder::ResetGraph()
     if (auto *v = TVideoNotifier::FromElement(m_videoNotifier.Get()))
         v->SetFormatNotify(false);
     graph.DisconnectAll();
+    // The graph is down: the decoder managers take out what their steps put
+    // in.
+    for (TDecoderMan *man : {VideoDecoderMan, AudioDecoderMan})
+        if (man)
+            man->DetachBranch();
     // Fresh notifiers for each graph: their records start over.
     for (TGstRef<GstElement> *notifier : {&m_videoNotifier, &m_audioNotifier})
         if (graph.Contains(notifier->Get()))
@@ -117,6 +122,9 @@ std::uint8_t TGraphBuilder::BuildGraph(const QString &path)
     } else {
         if (!ConnectBranch(audioPin.Get(), m_audioNotifier.Get(), AudioSlot, m_audioRenderer.Get()))
             return Fail(QStringLiteral("the audio stream cannot be connected: %1").arg(m_failure));
+        if (AudioDecoderMan)
+            AudioDecoderMan->AttachBranch(m_navman, m_audioNotifier.Get(), AudioSlot->Instance(),
+                                          m_audioRenderer.Get());
         if (auto *a = TAudioNotifier::FromElement(m_audioNotifier.Get())) {
             a->SetManagerWindow(AudioManagerWindow);
             a->SetNotify(true);
@@ -131,6 +139,9 @@ std::uint8_t TGraphBuilder::BuildGraph(const QString &path)
     } else {
         if (!ConnectBranch(videoPin.Get(), m_videoNotifier.Get(), VideoSlot, m_videoRenderer.Get()))
             return Fail(QStringLiteral("the video stream cannot be connected: %1").arg(m_failure));
+        if (VideoDecoderMan)
+            VideoDecoderMan->AttachBranch(m_navman, m_videoNotifier.Get(), VideoSlot->Instance(),
+                                          m_videoRenderer.Get());
         if (auto *v = TVideoNotifier::FromElement(m_videoNotifier.Get())) {
             v->SetFrameDurationNotify(true);
             v->SetNavigationWindow(NavigationWindow);

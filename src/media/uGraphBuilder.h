@@ -12,6 +12,7 @@
 
 #include "uAudioRenderer.h"
 #include "uBuildThread.h"
+#include "uDecoderMan.h"
 #include "uDecoders.h"
 #include "uGrapheMan.h"
 #include "uVideoRenderer.h"
@@ -28,6 +29,11 @@ public:
     TFilterRec *SourceSlot = nullptr;
     TFilterRec *VideoSlot = nullptr;
     TFilterRec *AudioSlot = nullptr;
+
+    // The decoder managers told of each branch built (not owned; may be
+    // null).
+    TDecoderMan *VideoDecoderMan = nullptr;
+    TDecoderMan *AudioDecoderMan = nullptr;
 
     // Receivers of the notifiers (0: none).
     TMessageHandle VideoManagerWindow = 0;

@@ -5,6 +5,7 @@
 #include "media_test_support.h"
 
 #include "uDVMan.h"
+#include "uDecoderMan.h"
 #include "uGraphBuilder.h"
 #include "uDecoderSlots.h"
 #include "uScriptedDialogService.h"
@@ -92,6 +93,9 @@ protected:
     std::unique_ptr<TMessageWindow> mainWindow;
     std::unique_ptr<TBuildThread> thread;
     std::function<void()> OnStart;
+    // Decoder managers a test hands to the builder (reset with the graph).
+    TDecoderLinks builtinLinks, userLinks;
+    std::unique_ptr<TDecoderMan> decoderMan;
     std::vector<int> results;
     std::vector<QString> builtPaths;
     int starts = 0;
@@ -281,6 +285,105 @@ TEST_F(GraphBuild, WithoutTheClockTheGraphRunsAsFastAsItDecodes)
     clock.restart();
     WaitUntil([] { return false; }, 400);
     EXPECT_NEAR(double(Position() - from) / 10'000.0 / double(clock.elapsed()), 1.0, 0.25);
+}
+
+// The stream's caps as the decoder receives them.
+TGstRef<GstCaps> BranchCaps(GstElement *upstream)
+{
+    return TGstRef<GstCaps>::Adopt(gst_pad_get_current_caps(OutputPin(upstream).Get()));
+}
+
+TEST_F(GraphBuild, NextDecoderTakesEachOtherDecoderInTurnThenStartsOver)
+{
+    decoderMan = std::make_unique<TDecoderMan>(builtinLinks, userLinks, DecoderLists().NoAudioDecoder, false);
+    builder->AudioDecoderMan = decoderMan.get();
+    ASSERT_EQ(Build("h264_aac.mp4"), kBuildVideoAudio);
+    TFilterState state;
+    ASSERT_EQ(navman->Graph().GetState(5000, state), S_OK);
+    TDecoderPolicy audio;
+    audio.Video = false;
+    const QStringList candidates = TDecoderBin::Candidates(audio, BranchCaps(builder->AudioNotifier()).Get());
+    if (candidates.size() < 2)
+        GTEST_SKIP() << "one AAC decoder on this machine";
+    const QString first = TDecoderBin::FromElement(builder->AudioSlot->Instance())->DecoderName();
+    EXPECT_EQ(first, candidates.front());
+
+    QStringList used{first};
+    for (int step = 0; step < candidates.size(); ++step) {
+        SCOPED_TRACE(step);
+        const QString name = decoderMan->NextDecoder();
+        ASSERT_FALSE(name.isEmpty());
+        const QString factory = TDecoderBin::FromElement(decoderMan->DecoderFilter())->DecoderName();
+        used << factory;
+        // Paused again with the new decoder prerolled, and remembered for the
+        // stream's type as a registered filter.
+        EXPECT_EQ(navman->Graph().GetState(5000, state), S_OK);
+        EXPECT_EQ(state, TFilterState::Paused);
+        ASSERT_EQ(userLinks.Count(), 1);
+        EXPECT_EQ(userLinks[0].Record, decoderMan->CurrentDecoder());
+        EXPECT_EQ(decoderMan->CurrentDecoder()->Kind, kRegisteredFilter);
+        EXPECT_EQ(decoderMan->CurrentDecoder()->ClassId, FactoryClassId(factory));
+        EXPECT_EQ(decoderMan->CurrentDecoder()->Name, name);
+        EXPECT_EQ(decoderMan->TrialState(), 2);
+        if (factory == first)
+            break;
+    }
+    // Every decoder once, then the round starts over with the best one.
+    ASSERT_GE(used.size(), 3);
+    EXPECT_EQ(used.back(), first);
+    used.removeLast();
+    EXPECT_EQ(QSet<QString>(used.begin(), used.end()).size(), used.size()) << used.join(u' ').toStdString();
+
+    // The graph plays through the decoder in place, and a rebuild takes it
+    // out with the rest.
+    bool streamError = false;
+    navman->Graph().OnError = [&](const QString &) { streamError = true; };
+    navman->Run();
+    ASSERT_TRUE(WaitUntil([&] { return Position() > 3'000'000; }, 5000));
+    EXPECT_FALSE(streamError);
+    ASSERT_EQ(Build("h264_aac.mp4"), kBuildVideoAudio);
+    EXPECT_EQ(navman->Graph().FindFilterByName("Audio decoder"), nullptr);
+}
+
+TEST_F(GraphBuild, NextDecoderWhilePlayingKeepsPlayingWithTheFramesNotifierAfterTheDecoder)
+{
+    TFilterRec notifier(classids::FramesNotifier, QStringLiteral("Vantrel's FramesNotifier"), kGivenInstance);
+    const TGstRef<GstElement> identity = TGstRef<GstElement>::Sink(gst_element_factory_make("identity", nullptr));
+    notifier.SetInstance(identity.Get());
+    decoderMan = std::make_unique<TDecoderMan>(DecoderLists().BuiltinVideoLinks, userLinks,
+                                               DecoderLists().NoVideoDecoder, true, &notifier);
+    builder->VideoDecoderMan = decoderMan.get();
+    ASSERT_EQ(Build("h264_aac.mp4"), kBuildVideoAudio);
+    navman->Run();
+    TVideoRenderer *renderer = builder->VideoRenderer();
+    ASSERT_TRUE(renderer->WaitForFrameAfter(0, 3000));
+
+    // H.264 has one software decoder here: the step comes back to it.
+    const QString name = decoderMan->NextDecoder();
+    EXPECT_EQ(name, FactoryLongName(QStringLiteral("avdec_h264")));
+    EXPECT_TRUE(decoderMan->Exclusions().contains(classids::DtvVideoDecoder.ToString()));
+    EXPECT_EQ(navman->Graph().State(), TFilterState::Running);
+    const int count = renderer->FramesDrawn();
+    EXPECT_TRUE(renderer->WaitForFrameAfter(count + 5, 3000));
+    // decoder -> frames notifier -> renderer
+    const TGstRef<GstPad> rendererPeer = TGstRef<GstPad>::Adopt(gst_pad_get_peer(InputPin(builder->VideoRendererElement()).Get()));
+    ASSERT_TRUE(rendererPeer);
+    EXPECT_EQ(GST_OBJECT_PARENT(rendererPeer.Get()), GST_OBJECT(identity.Get()));
+    const TGstRef<GstPad> notifierPeer = TGstRef<GstPad>::Adopt(gst_pad_get_peer(InputPin(identity.Get()).Get()));
+    ASSERT_TRUE(notifierPeer);
+    EXPECT_EQ(GST_OBJECT_PARENT(notifierPeer.Get()), GST_OBJECT(decoderMan->DecoderFilter()));
+    navman->Stop();
+    builder->ResetGraph();
+    EXPECT_FALSE(navman->Graph().Contains(identity.Get()));
+}
+
+TEST(DecoderMan, WithoutABranchTheStepDoesNothing)
+{
+    TDecoderLinks builtin, user;
+    TDecoderMan man(builtin, user, DecoderLists().NoAudioDecoder, false);
+    EXPECT_TRUE(man.NextDecoder().isEmpty());
+    EXPECT_EQ(user.Count(), 0);
+    EXPECT_EQ(man.SelectedFilter(QStringLiteral("{00000000-0000-0000-0000-000000000000}")), S_OK);
 }
 
 } // namespace
