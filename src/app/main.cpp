@@ -1,6 +1,7 @@
 // DoDidove: a video player built around a catalogue of the user's videos.
 
 #include "mainPlayer.h"
+#include "uDecoderPreload.h"
 #include "uSettingsHive.h"
 #include "uVersion.h"
 
@@ -30,5 +31,6 @@ int main(int argc, char **argv)
 
     dd::TMainForm mainform;
     mainform.show();
+    dd::PreloadDecoders(); // the first file opened then finds the decoders loaded
     return app.exec();
 }
