@@ -1,6 +1,7 @@
 #include "uVideoRenderer.h"
 
 #include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
 
 #include <QThread>
 
@@ -45,6 +46,60 @@ TGstRef<GstElement> TVideoRenderer::Create(TOutput output)
     callbacks.new_sample = &TVideoRenderer::OnSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, renderer, nullptr);
     return bin;
+}
+
+QImage FrameToImage(GstSample *sample)
+{
+    GstCaps *caps = sample ? gst_sample_get_caps(sample) : nullptr;
+    GstBuffer *buffer = sample ? gst_sample_get_buffer(sample) : nullptr;
+    GstVideoInfo in;
+    if (!caps || !buffer || !gst_video_info_from_caps(&in, caps) || in.width <= 0 || in.height <= 0)
+        return {};
+    // Mapped as a video frame, the buffer's own strides and plane offsets
+    // (its video meta) are used, not those the caps would imply.
+    GstVideoFrame source;
+    if (!gst_video_frame_map(&source, &in, buffer, GST_MAP_READ))
+        return {};
+    QImage image(in.width, in.height, QImage::Format_RGB32);
+    if (image.isNull()) {
+        gst_video_frame_unmap(&source);
+        return {};
+    }
+    // Format_RGB32 holds 0xffRRGGBB words: BGRx bytes on a little-endian
+    // machine, xRGB on a big-endian one; the image's own line length.
+    GstVideoInfo out;
+    gst_video_info_set_format(&out, Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? GST_VIDEO_FORMAT_BGRx : GST_VIDEO_FORMAT_xRGB,
+                              guint(in.width), guint(in.height));
+    // The converter changes the pixels only: what describes the frame's
+    // timing and layout stays.
+    out.fps_n = in.fps_n;
+    out.fps_d = in.fps_d;
+    out.par_n = in.par_n;
+    out.par_d = in.par_d;
+    out.interlace_mode = in.interlace_mode;
+    const gsize size = gsize(image.sizeInBytes());
+    out.stride[0] = int(image.bytesPerLine());
+    out.size = size;
+    GstBuffer *target =
+        gst_buffer_new_wrapped_full(GstMemoryFlags(0), image.bits(), size, 0, size, nullptr, nullptr);
+    GstVideoFrame destination;
+    bool converted = false;
+    if (gst_video_frame_map(&destination, &out, target, GST_MAP_WRITE)) {
+        if (GstVideoConverter *converter = gst_video_converter_new(&in, &out, nullptr)) {
+            gst_video_converter_frame(converter, &source, &destination);
+            gst_video_converter_free(converter);
+            converted = true;
+        }
+        gst_video_frame_unmap(&destination);
+    }
+    gst_buffer_unref(target);
+    gst_video_frame_unmap(&source);
+    return converted ? image : QImage();
+}
+
+QImage TVideoRenderer::Snapshot() const
+{
+    return FrameToImage(LastFrame().Get());
 }
 
 TVideoRenderer *TVideoRenderer::FromElement(GstElement *element)

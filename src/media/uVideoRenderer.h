@@ -7,18 +7,26 @@
 // counted in FramesDrawn, and, when a receiver window is set, posted to it as
 // kFrameMessage with the sample in Data (TGstRef<GstSample>).
 //
-// Threads: frames arrive on the streaming thread; the counters and the last
-// frame may be read from any thread.  Ownership: the element owns the
+// Threads: frames arrive on the streaming thread; the counters, the last
+// frame and its snapshot may be read from any thread.  Ownership: the element owns the
 // TVideoRenderer.
 
 #include "uFilterGraph.h"
 
 #include <gst/app/gstappsink.h>
 
+#include <QImage>
+
 #include <atomic>
 #include <condition_variable>
 
 namespace dd {
+
+// A raw video sample (any format the framework converts from, e.g. I420,
+// NV12, BGRx, with the strides and plane offsets of its buffer) as a
+// QImage::Format_RGB32 picture of the same size; null for a sample that is
+// not raw video.
+QImage FrameToImage(GstSample *sample);
 
 class TVideoRenderer : public TFilterObject {
 public:
@@ -46,6 +54,9 @@ public:
     // The same in nanoseconds, and the frame's duration (-1 when unknown).
     std::int64_t LastFrameTimeNs() const;
     std::int64_t LastFrameDurationNs() const;
+    // The last frame as a picture for a snapshot (QImage::Format_RGB32,
+    // the frame's own size); null before the first frame.
+    QImage Snapshot() const;
     // When the first frame since the renderer was created or ResetCount
     // arrived (std::chrono::steady_clock, nanoseconds); 0 before it.
     std::int64_t FirstFrameArrival() const { return m_firstArrival; }
