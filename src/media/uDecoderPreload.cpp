@@ -1,5 +1,7 @@
 #include "uDecoderPreload.h"
 
+#include "uGstRef.h"
+
 #include <gst/gst.h>
 
 #include <chrono>
@@ -40,14 +42,13 @@ void LoadPlugins()
 {
     GstRegistry *registry = gst_registry_get();
     for (const char *name : kDecoderPlugins) {
-        GstPlugin *plugin = gst_registry_find_plugin(registry, name);
+        const auto plugin = TGstRef<GstPlugin>::Adopt(gst_registry_find_plugin(registry, name));
         if (!plugin)
             continue; // not installed: the builds will say so
-        if (!gst_plugin_is_loaded(plugin)) {
-            if (GstPlugin *loaded = gst_plugin_load(plugin))
-                gst_object_unref(loaded);
+        if (!gst_plugin_is_loaded(plugin.Get())) {
+            // The plugin stays loaded for the process; only our reference goes.
+            const auto loaded = TGstRef<GstPlugin>::Adopt(gst_plugin_load(plugin.Get()));
         }
-        gst_object_unref(plugin);
     }
 }
 

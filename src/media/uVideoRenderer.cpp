@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 namespace dd {
 
@@ -48,6 +49,37 @@ TGstRef<GstElement> TVideoRenderer::Create(TOutput output)
     return bin;
 }
 
+namespace {
+
+// A video frame mapped for as long as the object lives.
+class TMappedFrame {
+public:
+    TMappedFrame(GstVideoInfo *info, GstBuffer *buffer, GstMapFlags flags)
+        : m_mapped(gst_video_frame_map(&m_frame, info, buffer, flags))
+    {
+    }
+    ~TMappedFrame()
+    {
+        if (m_mapped)
+            gst_video_frame_unmap(&m_frame);
+    }
+    TMappedFrame(const TMappedFrame &) = delete;
+    TMappedFrame &operator=(const TMappedFrame &) = delete;
+
+    explicit operator bool() const { return m_mapped; }
+    GstVideoFrame *Get() { return &m_frame; }
+
+private:
+    GstVideoFrame m_frame{};
+    bool m_mapped = false;
+};
+
+struct TConverterFree {
+    void operator()(GstVideoConverter *converter) const { gst_video_converter_free(converter); }
+};
+
+} // namespace
+
 QImage FrameToImage(GstSample *sample)
 {
     GstCaps *caps = sample ? gst_sample_get_caps(sample) : nullptr;
@@ -57,14 +89,12 @@ QImage FrameToImage(GstSample *sample)
         return {};
     // Mapped as a video frame, the buffer's own strides and plane offsets
     // (its video meta) are used, not those the caps would imply.
-    GstVideoFrame source;
-    if (!gst_video_frame_map(&source, &in, buffer, GST_MAP_READ))
+    TMappedFrame source(&in, buffer, GST_MAP_READ);
+    if (!source)
         return {};
     QImage image(in.width, in.height, QImage::Format_RGB32);
-    if (image.isNull()) {
-        gst_video_frame_unmap(&source);
+    if (image.isNull())
         return {};
-    }
     // Format_RGB32 holds 0xffRRGGBB words: BGRx bytes on a little-endian
     // machine, xRGB on a big-endian one; the image's own line length.
     GstVideoInfo out;
@@ -80,21 +110,16 @@ QImage FrameToImage(GstSample *sample)
     const gsize size = gsize(image.sizeInBytes());
     out.stride[0] = int(image.bytesPerLine());
     out.size = size;
-    GstBuffer *target =
-        gst_buffer_new_wrapped_full(GstMemoryFlags(0), image.bits(), size, 0, size, nullptr, nullptr);
-    GstVideoFrame destination;
-    bool converted = false;
-    if (gst_video_frame_map(&destination, &out, target, GST_MAP_WRITE)) {
-        if (GstVideoConverter *converter = gst_video_converter_new(&in, &out, nullptr)) {
-            gst_video_converter_frame(converter, &source, &destination);
-            gst_video_converter_free(converter);
-            converted = true;
-        }
-        gst_video_frame_unmap(&destination);
-    }
-    gst_buffer_unref(target);
-    gst_video_frame_unmap(&source);
-    return converted ? image : QImage();
+    // The image's pixels wrapped without a copy; the wrapper goes before the
+    // image does.
+    const TGstRef<GstBuffer> target = TGstRef<GstBuffer>::Adopt(
+        gst_buffer_new_wrapped_full(GstMemoryFlags(0), image.bits(), size, 0, size, nullptr, nullptr));
+    TMappedFrame destination(&out, target.Get(), GST_MAP_WRITE);
+    const std::unique_ptr<GstVideoConverter, TConverterFree> converter(gst_video_converter_new(&in, &out, nullptr));
+    if (!destination || !converter)
+        return {};
+    gst_video_converter_frame(converter.get(), source.Get(), destination.Get());
+    return image;
 }
 
 QImage TVideoRenderer::Snapshot() const
