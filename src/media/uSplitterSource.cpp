@@ -1,7 +1,9 @@
 #include "uSplitterSource.h"
 
 #include <QFile>
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 namespace dd {
@@ -142,8 +144,25 @@ HRESULT TSplitterSource::Load(const QString &path)
     std::unique_lock lock(m_lock);
     if (!changed && m_error.isEmpty())
         m_error = QStringLiteral("The file does not open");
-    const bool finished = m_changed.wait_for(lock, std::chrono::milliseconds(kWatchdogMs),
-                                             [&] { return m_complete || !m_error.isEmpty(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWatchdogMs);
+    bool finished = m_changed.wait_until(lock, deadline, [&] { return m_complete || !m_error.isEmpty(); });
+    if (finished && m_error.isEmpty() && !m_streams.empty()) {
+        // The streams are known a moment before the filter's own change to
+        // paused completes.  A graph that starts within that moment takes the
+        // change still running for one of its own and never prerolls: the
+        // load ends when the filter has settled.
+        lock.unlock();
+        const auto left = std::max<std::int64_t>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                   .count());
+        const GstStateChangeReturn settled =
+            gst_element_get_state(m_bin, nullptr, nullptr, GstClockTime(left) * GST_MSECOND);
+        lock.lock();
+        if (settled == GST_STATE_CHANGE_FAILURE && m_error.isEmpty())
+            m_error = QStringLiteral("The file does not open");
+        else if (settled == GST_STATE_CHANGE_ASYNC)
+            finished = false;
+    }
     m_loading = false;
     if (!finished)
         m_error = QStringLiteral("No stream found within %1 ms").arg(kWatchdogMs);
