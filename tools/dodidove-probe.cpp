@@ -20,6 +20,7 @@
 #include "uGstRef.h"
 #include "uMessageWindow.h"
 #include "uProbePlay.h"
+#include "uSplitterSource.h"
 #include "uVideoNotifier.h"
 
 #include <QCoreApplication>
@@ -280,6 +281,19 @@ int main(int argc, char **argv)
             } else {
                 status = 0;
             }
+            app.quit();
+            return;
+        }
+        // The splitter can swallow the error of a file it cannot read (it
+        // comes while the splitter is still setting up the demuxer): a file
+        // that gives no stream within the graph's own watchdog has failed.
+        const bool noStream = [&] {
+            std::lock_guard lock(probe.lock);
+            return probe.used == 0;
+        }();
+        if (noStream && elapsed.elapsed() > TSplitterSource::kWatchdogMs) {
+            std::fprintf(stderr, "dodidove-probe: no stream found within %d ms\n", TSplitterSource::kWatchdogMs);
+            status = 1;
             app.quit();
             return;
         }
