@@ -97,13 +97,12 @@ TGuid FactoryClassId(const QString &factoryName)
 
 QString FactoryLongName(const QString &factoryName)
 {
-    GstElementFactory *factory = gst_element_factory_find(factoryName.toUtf8().constData());
+    const auto factory =
+        TGstRef<GstElementFactory>::Adopt(gst_element_factory_find(factoryName.toUtf8().constData()));
     if (!factory)
         return factoryName;
-    const char *longName = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_LONGNAME);
-    const QString name = longName && *longName ? QString::fromUtf8(longName) : factoryName;
-    gst_object_unref(factory);
-    return name;
+    const char *longName = gst_element_factory_get_metadata(factory.Get(), GST_ELEMENT_METADATA_LONGNAME);
+    return longName && *longName ? QString::fromUtf8(longName) : factoryName;
 }
 
 TGstRef<GstElement> TDecoderBin::Create(const TDecoderPolicy &policy, const char *name)

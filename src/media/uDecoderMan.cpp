@@ -144,9 +144,7 @@ bool TDecoderMan::Try()
         };
         TGstRef<GstElement> filter = TDecoderBin::Create(policy);
         const QString base = m_video ? QStringLiteral("Video decoder") : QStringLiteral("Audio decoder");
-        HRESULT hr = filter ? graph.AddFilter(filter.Get(), base) : E_FAIL;
-        for (int counter = 1; hr == VFW_S_DUPLICATE_NAME; ++counter)
-            hr = graph.AddFilter(filter.Get(), QStringLiteral("%1_%2").arg(base).arg(counter));
+        HRESULT hr = filter ? graph.AddFilterNumbered(filter.Get(), base) : E_FAIL;
         if (hr == S_OK)
             hr = graph.ConnectDirect(out.Get(), InputPin(filter.Get()).Get());
         GstElement *notifier = m_framesNotifier ? m_framesNotifier->Instance() : nullptr;

@@ -56,9 +56,7 @@ void TFilterRec::SetInstance(GstElement *filter)
 bool TFilterRec::AddToGraph(TFilterGraph &graph)
 {
     GstElement *filter = GetInstance();
-    HRESULT hr = graph.AddFilter(filter, Name);
-    for (int counter = 1; hr == VFW_S_DUPLICATE_NAME; ++counter)
-        hr = graph.AddFilter(filter, QStringLiteral("%1_%2").arg(Name).arg(counter));
+    const HRESULT hr = graph.AddFilterNumbered(filter, Name);
     m_graph = &graph;
     return hr == S_OK;
 }

@@ -194,6 +194,14 @@ std::vector<TGstRef<GstElement>> TFilterGraph::Sinks() const
     return out;
 }
 
+HRESULT TFilterGraph::AddFilterNumbered(GstElement *filter, const QString &name)
+{
+    HRESULT hr = AddFilter(filter, name);
+    for (int counter = 1; hr == VFW_S_DUPLICATE_NAME; ++counter)
+        hr = AddFilter(filter, QStringLiteral("%1_%2").arg(name).arg(counter));
+    return hr;
+}
+
 HRESULT TFilterGraph::AddFilter(GstElement *filter, const QString &name)
 {
     if (!filter)

@@ -97,6 +97,8 @@ public:
     // VFW_S_DUPLICATE_NAME, nothing added, when the name is taken; E_POINTER
     // for no filter; E_FAIL when the element refuses.
     HRESULT AddFilter(GstElement *filter, const QString &name);
+    // AddFilter under `name`, or "name_1", "name_2", ... when it is taken.
+    HRESULT AddFilterNumbered(GstElement *filter, const QString &name);
     // Sets the filter to NULL and takes it out; VFW_E_NOT_FOUND when it is not
     // in the graph.
     HRESULT RemoveFilter(GstElement *filter);
