@@ -17,6 +17,12 @@ inline void CheckStringSize(size_t size)
     if (size > kMaxStringBytes)
         RunError("Out of memory");
 }
+// The same for a string about to be made, counted against the run's memory.
+inline void CheckStringSize(TExec &ex, size_t size)
+{
+    CheckStringSize(size);
+    ex.meter.Reserve(size);
+}
 
 // Sets are 32-byte bitmaps held in TValue::s.
 inline bool SetHas(const std::string &set, int64_t k)
@@ -313,7 +319,7 @@ public:
     {
         std::string a = m_a->EvalStr(ex);
         std::string b = m_b->EvalStr(ex);
-        CheckStringSize(a.size() + b.size());
+        CheckStringSize(ex, a.size() + b.size());
         a += b;
         return a;
     }

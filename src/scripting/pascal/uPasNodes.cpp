@@ -125,6 +125,7 @@ template <class Take> inline void TCallExpr::CallScript(TExec &ex, Take take)
         (ex.stackBase &&
          size_t(ex.stackBase - static_cast<const char *>(__builtin_frame_address(0))) > ex.stackBudget))
         RunError("Stack overflow");
+    ex.meter.Tick();
     TValueStack::TMark mark = ex.stack.Mark();
     TValue *slots = ex.stack.Push(size_t(r.frameSize > 0 ? r.frameSize : 1));
     ++ex.depth;

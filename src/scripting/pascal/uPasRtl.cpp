@@ -143,7 +143,7 @@ void Delete(TExec &, A a, R)
         return;
     s.erase(size_t(index - 1), size_t(count));
 }
-void Insert(TExec &, A a, R)
+void Insert(TExec &ex, A a, R)
 {
     std::string &s = a[1].ref->s;
     int64_t index = a[2].i;
@@ -151,7 +151,7 @@ void Insert(TExec &, A a, R)
         index = 1;
     if (size_t(index) > s.size() + 1)
         index = int64_t(s.size()) + 1;
-    CheckStringSize(s.size() + a[0].s.size());
+    CheckStringSize(ex, s.size() + a[0].s.size());
     s.insert(size_t(index - 1), a[0].s);
 }
 void Pos(TExec &, A a, R r)
@@ -174,13 +174,13 @@ void LowerCase(TExec &, A a, R r) { r.s = Lower(a[0].s); }
 void Trim(TExec &, A a, R r) { r.s = TrimRightText(TrimLeftText(a[0].s)); }
 void TrimLeft(TExec &, A a, R r) { r.s = TrimLeftText(a[0].s); }
 void TrimRight(TExec &, A a, R r) { r.s = TrimRightText(a[0].s); }
-void StringOfChar(TExec &, A a, R r)
+void StringOfChar(TExec &ex, A a, R r)
 {
     if (a[1].i <= 0) {
         r.s.clear();
         return;
     }
-    CheckStringSize(size_t(a[1].i));
+    CheckStringSize(ex, size_t(a[1].i));
     r.s.assign(size_t(a[1].i), char(a[0].i));
 }
 void QuotedStr(TExec &, A a, R r)

@@ -1,6 +1,94 @@
 #include "uPasRuntime.h"
 
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DD_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DD_ASAN 1
+#endif
+#endif
+
+#ifdef DD_ASAN
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace dd::pascal {
+
+size_t MemoryInUse()
+{
+#ifdef DD_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    // The resident size: a few microseconds to read, where malloc's own
+    // statistics walk every free chunk (milliseconds on a fragmented heap).
+    // Memory freed and taken again does not count twice.
+    static const long pageSize = sysconf(_SC_PAGESIZE);
+    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[128];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0)
+        return 0;
+    text[n] = 0;
+    unsigned long size = 0, resident = 0;
+    if (std::sscanf(text, "%lu %lu", &size, &resident) != 2)
+        return 0;
+    return size_t(resident) * size_t(pageSize);
+#endif
+}
+
+void TRunMeter::Start(int64_t timeLimitMs, size_t memoryLimit)
+{
+    const TClock::time_point now = TClock::now();
+    m_timed = timeLimitMs > 0;
+    if (m_timed)
+        m_deadline = now + std::chrono::milliseconds(timeLimitMs);
+    m_memoryLimit = memoryLimit;
+    m_base = memoryLimit != 0 ? MemoryInUse() : 0;
+    m_used = m_pending = 0;
+    m_lastMeasure = now;
+    m_ticks = m_timed || memoryLimit != 0 ? kTickPeriod : kNoTicks;
+}
+
+void TRunMeter::Measure(TClock::time_point now)
+{
+    const size_t inUse = MemoryInUse();
+    m_used = inUse > m_base ? inUse - m_base : 0;
+    m_pending = 0;
+    m_lastMeasure = now;
+}
+
+void TRunMeter::Check()
+{
+    m_ticks = kTickPeriod;
+    const TClock::time_point now = TClock::now();
+    if (m_timed && now >= m_deadline)
+        throw TScriptLimitError("Time limit exceeded");
+    if (m_memoryLimit != 0 && now - m_lastMeasure >= std::chrono::milliseconds(1)) {
+        Measure(now);
+        if (m_used > m_memoryLimit)
+            throw TScriptLimitError("Memory limit exceeded");
+    }
+}
+
+void TRunMeter::ReserveSlow(size_t bytes)
+{
+    // Reservations since the last measure are counted as if all were still
+    // held; the heap is read again only when that estimate passes the limit.
+    m_pending = bytes > SIZE_MAX - m_pending ? SIZE_MAX : m_pending + bytes;
+    if (m_used <= m_memoryLimit && m_pending <= m_memoryLimit - m_used)
+        return;
+    Measure(TClock::now());
+    if (m_used > m_memoryLimit || bytes > m_memoryLimit - m_used)
+        throw TScriptLimitError("Memory limit exceeded");
+    m_pending = bytes;
+}
 
 TValue *TValueStack::PushChunk(size_t count)
 {

@@ -10,6 +10,7 @@
 
 #include "uPasTypes.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <random>
@@ -56,6 +57,58 @@ private:
     size_t m_chunk = 0, m_top = 0;
 };
 
+// Ends a run that went past one of its limits.  Deliberately not a
+// TScriptError: a script's try..except cannot catch it (its finally parts
+// still run), so a runaway loop around a try block ends as well.
+class TScriptLimitError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The time and memory limits of one run.  Loops and calls Tick(); every
+// kTickPeriod ticks the clock is read, and the heap at most once a
+// millisecond.  Code about to create a large value Reserve()s its size first,
+// so one allocation cannot overshoot the limit by much.  Memory is the growth
+// of MemoryInUse() since Start(): allocations of other threads count too,
+// which makes it a guard against a runaway script, not an exact budget.
+class TRunMeter {
+public:
+    // Limits of 0 are none.
+    void Start(int64_t timeLimitMs, size_t memoryLimit);
+    void Tick()
+    {
+        if (--m_ticks <= 0)
+            Check();
+    }
+    void Reserve(size_t bytes)
+    {
+        if (m_memoryLimit != 0)
+            ReserveSlow(bytes);
+    }
+
+private:
+    using TClock = std::chrono::steady_clock;
+    static constexpr int64_t kTickPeriod = 1024;
+    static constexpr int64_t kNoTicks = INT64_MAX;
+    void Check();
+    void ReserveSlow(size_t bytes);
+    void Measure(TClock::time_point now);
+
+    int64_t m_ticks = kNoTicks;
+    bool m_timed = false;
+    TClock::time_point m_deadline{};
+    size_t m_memoryLimit = 0;
+    size_t m_base = 0;    // memory in use at the start
+    size_t m_used = 0;    // growth at the last measure
+    size_t m_pending = 0; // reserved since then
+    TClock::time_point m_lastMeasure{};
+};
+
+// The memory the process has in use, in bytes: its resident size, or in a
+// sanitized build the sanitizer's count of heap in use (the resident size
+// there holds freed memory in quarantine).
+size_t MemoryInUse();
+
 struct TFrame {
     TValue *slots;
     TFrame *up; // the frame of the lexically enclosing routine
@@ -69,6 +122,7 @@ struct TExec {
     int maxDepth = 4000;
     const char *stackBase = nullptr; // machine stack at the start of the run
     size_t stackBudget = 4u << 20;
+    TRunMeter meter;
     std::vector<std::string> handling; // messages of the exceptions being handled
     int line = 0, col = 0, file = 0;   // statement running, for error reports
     std::mt19937_64 random{std::random_device{}()};

@@ -95,7 +95,7 @@ public:
     {
         std::string v = m_value->EvalStr(ex);
         std::string &s = m_target->Ref(ex)->s;
-        CheckStringSize(s.size() + v.size());
+        CheckStringSize(ex, s.size() + v.size());
         s += v;
         return TFlow::Normal;
     }
@@ -141,6 +141,7 @@ public:
     TFlow Exec(TExec &ex) override
     {
         while (cond->EvalInt(ex)) {
+            ex.meter.Tick();
             TFlow f = Run(ex, body.get());
             if (f == TFlow::Break)
                 break;
@@ -158,6 +159,7 @@ public:
     TFlow Exec(TExec &ex) override
     {
         do {
+            ex.meter.Tick();
             TFlow f = Run(ex, body.get());
             if (f == TFlow::Break)
                 break;
@@ -182,6 +184,7 @@ public:
         TValue *slot = var->Ref(ex);
         for (int64_t k = from;; down ? --k : ++k) {
             slot->i = k;
+            ex.meter.Tick();
             TFlow f = Run(ex, body.get());
             if (f == TFlow::Break)
                 break;
@@ -320,11 +323,14 @@ public:
         if (var->type->kind == TKind::String) {
             if (size_t(n) > kMaxStringBytes)
                 RunError("Out of memory");
+            if (size_t(n) > v->s.size())
+                ex.meter.Reserve(size_t(n));
             v->s.resize(size_t(n), ' ');
             return TFlow::Normal;
         }
         if (size_t(n) > kMaxArrayItems)
             RunError("Out of memory");
+        ex.meter.Reserve(size_t(n) * sizeof(TValue));
         // A resized dynamic array is a new array: others sharing the old one
         // keep it unchanged.
         auto box = std::make_shared<TBox>();

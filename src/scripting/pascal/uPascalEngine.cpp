@@ -128,8 +128,11 @@ bool TPascalEngine::Execute()
         m_lastErrorCol = ex.col;
         return false;
     };
+    ex.meter.Start(m_timeLimitMs, m_memoryLimit);
     try {
         Run(ex, m_program->main.get());
+    } catch (const TScriptLimitError &e) {
+        return failed(e.what());
     } catch (const TScriptError &e) {
         return failed(e.what());
     } catch (const std::bad_alloc &) {

@@ -101,6 +101,16 @@ public:
 
     // Limits of a run (deep recursion ends with "Stack overflow").
     void SetMaxDepth(int depth) { m_maxDepth = depth; }
+    // The longest a run may take, in milliseconds; past it the run ends
+    // with "Time limit exceeded".  0 (the default) is no limit.
+    void SetTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds; }
+    // How far the process's memory may grow during a run, in bytes; past
+    // it the run ends with "Memory limit exceeded".  Allocations of other
+    // threads count too: a guard against a runaway script, not an exact
+    // budget.  0 (the default) is no limit.
+    // A script cannot catch either limit in a try..except block; its
+    // finally blocks still run.
+    void SetMemoryLimit(std::size_t bytes) { m_memoryLimit = bytes; }
 
 private:
     std::string m_script;
@@ -113,6 +123,8 @@ private:
     std::string m_lastError;
     int m_lastErrorLine = 0, m_lastErrorCol = 0;
     int m_maxDepth = 4000;
+    int m_timeLimitMs = 0;
+    std::size_t m_memoryLimit = 0;
     bool m_running = false; // Execute is on the stack: the program must stay
 };
 
