@@ -72,7 +72,7 @@ int main(int argc, char **argv)
                                         "concert", "jardin", "Paris", "Lyon", "famille", "ski"};
     QRandomGenerator random(42);
     {
-        TTransaction transaction(*common.Db());
+        TSqliteTransaction transaction(*common.Db());
         for (int i = 0; i < rows; ++i) {
             TVideoFichier record;
             const QString word = QString::fromLatin1(words[random.bounded(12)]);

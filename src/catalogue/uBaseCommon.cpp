@@ -69,7 +69,7 @@ bool TBaseCommon::OpenDatabase(const QString &fileName)
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!QDir().mkpath(folder))
         qWarning() << "catalogue: cannot create the folder" << folder;
-    m_db = TCatalogueDb::Open(fileName);
+    m_db = OpenCatalogue(fileName);
     if (m_db && !VideoTable().CreateTable(m_db)) {
         qWarning() << "catalogue: cannot create the table in" << fileName;
         m_db.reset();
@@ -77,16 +77,21 @@ bool TBaseCommon::OpenDatabase(const QString &fileName)
     // The list is the rows with Listed = 1 in ListName order: this index lets
     // counting and paging it skip the wide rows (each holds a whole exiftool
     // listing) instead of reading and sorting them all.
-    if (m_db && !m_db->RunScript(QStringLiteral("CREATE INDEX IF NOT EXISTS xVideoFichiers_Listed ON VideoFichiers "
-                                                "(Listed, ListName);")))
-        qWarning() << "catalogue: cannot create the list index in" << fileName;
+    if (m_db)
+        ContainSqlErrors("creating the list index", [&] {
+            m_db->Exec("CREATE INDEX IF NOT EXISTS xVideoFichiers_Listed ON VideoFichiers (Listed, ListName);");
+            return true;
+        });
     // The lookup a scan makes for every file compares trimmed captions in the
     // catalogue's collation: an index on exactly that expression turns a scan
     // of every row into a search.
-    if (m_db && !m_db->RunScript(QStringLiteral("CREATE INDEX IF NOT EXISTS xVideoFichiers_TrimCaption ON VideoFichiers "
-                                                "(trim(Caption) COLLATE NOWIDECASE);")))
-        qWarning() << "catalogue: cannot create the caption lookup index in" << fileName;
-    if (m_db && !m_db->RegisterWideUpper())
+    if (m_db)
+        ContainSqlErrors("creating the caption lookup index", [&] {
+            m_db->Exec("CREATE INDEX IF NOT EXISTS xVideoFichiers_TrimCaption ON VideoFichiers "
+                       "(trim(Caption) COLLATE NOWIDECASE);");
+            return true;
+        });
+    if (m_db && !RegisterWideUpper(*m_db))
         qWarning() << "catalogue: cannot register wideupper";
 
     if (OnShowFileName)

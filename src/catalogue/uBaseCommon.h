@@ -11,7 +11,7 @@
 
 namespace dd {
 
-class TCatalogueDb;
+class TSqliteDatabase;
 class TImageList;
 class TKwActionList;
 class TKwFileBox;
@@ -34,7 +34,7 @@ public:
     // needed), creating the video table; false when no connection resulted
     // (every catalogue operation then does nothing).
     bool OpenDatabase(const QString &fileName);
-    std::shared_ptr<TCatalogueDb> Db() const { return m_db; }
+    std::shared_ptr<TSqliteDatabase> Db() const { return m_db; }
 
     // The file box that receives the connection (observed, not owned).
     void SetFileBox(TKwFileBox *box);
@@ -46,7 +46,7 @@ public:
 private:
     TKwActionList *m_actions;
     TImageList *m_images;
-    std::shared_ptr<TCatalogueDb> m_db;
+    std::shared_ptr<TSqliteDatabase> m_db;
     QPointer<TKwFileBox> m_box;
 };
 

@@ -2,10 +2,9 @@
 
 #include "uCatalogueDates.h"
 #include "uCatalogueDb.h"
+#include "uRowReader.h"
 #include "uTable.h"
 #include "uTableSource.h"
-
-#include <sqlite3.h>
 
 namespace dd {
 
@@ -41,26 +40,61 @@ TBaseItem::TBaseItem(TTable *table)
 {
 }
 
-bool TBaseItem::BindValues(sqlite3_stmt *stmt)
+int TBaseItem::ParameterOf(const char *column) const
 {
-    bool ok = BindDouble(stmt, 1, DateCatalogue);
-    ok = BindDouble(stmt, 2, CatalogueNow()) && ok;
-    ok = BindText(stmt, 3, LinesToText(Comments)) && ok;
+    // Parameter k binds column k of the generated INSERT and UPDATE; the key
+    // (column 0) has none.
+    const int index = Table ? Table->Columns().IndexOf(column) : -1;
+    return index > 0 ? index : -1;
+}
+
+bool TBaseItem::BindColumn(TSqliteStatement &stmt, const char *column, qint64 value) const
+{
+    const int parameter = ParameterOf(column);
+    if (parameter < 0)
+        return false;
+    stmt.Bind(parameter, std::int64_t(value));
+    return true;
+}
+
+bool TBaseItem::BindColumn(TSqliteStatement &stmt, const char *column, double value) const
+{
+    const int parameter = ParameterOf(column);
+    if (parameter < 0)
+        return false;
+    stmt.Bind(parameter, value);
+    return true;
+}
+
+bool TBaseItem::BindColumn(TSqliteStatement &stmt, const char *column, const QString &value) const
+{
+    const int parameter = ParameterOf(column);
+    if (parameter < 0)
+        return false;
+    stmt.Bind(parameter, value);
+    return true;
+}
+
+bool TBaseItem::BindValues(TSqliteStatement &stmt)
+{
+    bool ok = BindColumn(stmt, "DateCatalogue", DateCatalogue);
+    ok = BindColumn(stmt, "DateModify", CatalogueNow()) && ok;
+    ok = BindColumn(stmt, "Comments", LinesToText(Comments)) && ok;
     return ok;
 }
 
-void TBaseItem::ReadRow(sqlite3_stmt *stmt)
+void TBaseItem::ReadRow(const TRowReader &row)
 {
-    Numero = int(ColumnInt(stmt, 0));
-    DateCatalogue = ColumnDouble(stmt, 1);
-    DateModify = ColumnDouble(stmt, 2);
-    Comments = TextToLines(ColumnText(stmt, 3));
+    Numero = int(row.Int("Numero"));
+    DateCatalogue = row.Double("DateCatalogue");
+    DateModify = row.Double("DateModify");
+    Comments = TextToLines(row.Text("Comments"));
 }
 
-bool TBaseItem::SameRow(sqlite3_stmt *stmt) const
+bool TBaseItem::SameRow(const TRowReader &row) const
 {
-    return Numero == ColumnInt(stmt, 0) && DateCatalogue == ColumnDouble(stmt, 1)
-        && DateModify == ColumnDouble(stmt, 2) && LinesToText(Comments) == ColumnText(stmt, 3);
+    return Numero == row.Int("Numero") && DateCatalogue == row.Double("DateCatalogue")
+        && DateModify == row.Double("DateModify") && LinesToText(Comments) == row.Text("Comments");
 }
 
 bool TBaseItem::Insert()
@@ -70,24 +104,20 @@ bool TBaseItem::Insert()
         return false;
     DateCatalogue = CatalogueNow();
     DateModify = DateCatalogue;
-    TStatement stmt = db->Prepare(QStringLiteral("INSERT INTO ") + Table->TableName() + QLatin1Char(' ')
-                                  + Table->InsertClause());
-    if (!stmt || !BindValues(stmt.get()))
-        return false;
-    // The connection is shared with another thread: hold its lock across the
-    // step and the row-id read, so the id is this statement's and not that of
-    // an insert the other thread made in between.
-    sqlite3_mutex *lock = sqlite3_db_mutex(db->Handle());
-    sqlite3_mutex_enter(lock);
-    const int rc = sqlite3_step(stmt.get());
-    const qint64 rowId = sqlite3_last_insert_rowid(db->Handle());
-    sqlite3_mutex_leave(lock);
-    if (rc != SQLITE_DONE) {
-        qWarning("catalogue: insert failed: %s", qPrintable(db->LastError()));
-        return false;
-    }
-    Numero = int(rowId);
-    return true;
+    return ContainSqlErrors("insert", [&] {
+        // The connection is shared with another thread: the new key comes
+        // back from the statement itself, so it is this row's and not that of
+        // an insert the other thread made in between.
+        TSqliteStatement stmt(*db, Sql(QStringLiteral("INSERT INTO ") + Table->TableName() + QLatin1Char(' ')
+                                       + Table->InsertClause() + QStringLiteral(" RETURNING Numero"))
+                                       .constData());
+        if (!BindValues(stmt) || !stmt.Step())
+            return false;
+        const int numero = stmt.ColumnInt(0);
+        stmt.Exec();
+        Numero = numero;
+        return true;
+    });
 }
 
 bool TBaseItem::Update()
@@ -96,21 +126,21 @@ bool TBaseItem::Update()
     if (!db)
         return false;
     const QString numero = QString::number(Numero);
-    if (TStatement read = db->Prepare(QStringLiteral("SELECT Datecatalogue FROM ") + Table->TableName()
-                                      + QStringLiteral(" WHERE numero=") + numero)) {
-        if (sqlite3_step(read.get()) == SQLITE_ROW)
-            DateCatalogue = ColumnDouble(read.get(), 0);
-    }
-    DateModify = CatalogueNow();
-    TStatement stmt = db->Prepare(QStringLiteral("UPDATE ") + Table->TableName() + QStringLiteral(" SET")
-                                  + Table->UpdateClause() + QStringLiteral(" WHERE numero=") + numero);
-    if (!stmt || !BindValues(stmt.get()))
-        return false;
-    if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
-        qWarning("catalogue: update failed: %s", qPrintable(db->LastError()));
-        return false;
-    }
-    return true;
+    return ContainSqlErrors("update", [&] {
+        TSqliteStatement read(*db, Sql(QStringLiteral("SELECT Datecatalogue FROM ") + Table->TableName()
+                                       + QStringLiteral(" WHERE numero=") + numero)
+                                       .constData());
+        if (read.Step())
+            DateCatalogue = read.ColumnDouble(0);
+        DateModify = CatalogueNow();
+        TSqliteStatement stmt(*db, Sql(QStringLiteral("UPDATE ") + Table->TableName() + QStringLiteral(" SET")
+                                       + Table->UpdateClause() + QStringLiteral(" WHERE numero=") + numero)
+                                       .constData());
+        if (!BindValues(stmt))
+            return false;
+        stmt.Exec();
+        return true;
+    });
 }
 
 bool TBaseItem::Reload()
@@ -118,12 +148,15 @@ bool TBaseItem::Reload()
     const auto db = Table ? Table->Db() : nullptr;
     if (!db)
         return false;
-    TStatement stmt = db->Prepare(QStringLiteral("SELECT * FROM ") + Table->TableName()
-                                  + QStringLiteral(" WHERE numero= ") + QString::number(Numero));
-    if (!stmt || sqlite3_step(stmt.get()) != SQLITE_ROW)
-        return false;
-    ReadRow(stmt.get());
-    return true;
+    return ContainSqlErrors("reload", [&] {
+        TSqliteStatement stmt(*db, Sql(QStringLiteral("SELECT * FROM ") + Table->TableName()
+                                       + QStringLiteral(" WHERE numero= ") + QString::number(Numero))
+                                       .constData());
+        if (!stmt.Step())
+            return false;
+        ReadRow(TRowReader(stmt));
+        return true;
+    });
 }
 
 bool TBaseItem::FindByCaption()
@@ -133,13 +166,17 @@ bool TBaseItem::FindByCaption()
     if (!db || !caption)
         return false;
     *caption = caption->trimmed();
-    TStatement stmt = db->Prepare(QStringLiteral("SELECT numero FROM ") + Table->TableName()
-                                  + QStringLiteral(" WHERE trim(Caption)= ? COLLATE NOWIDECASE"));
-    if (!stmt || !BindText(stmt.get(), 1, *caption) || sqlite3_step(stmt.get()) != SQLITE_ROW)
-        return false;
-    Numero = int(ColumnInt(stmt.get(), 0));
-    stmt.reset();
-    return Reload();
+    const bool found = ContainSqlErrors("finding a caption", [&] {
+        TSqliteStatement stmt(*db, Sql(QStringLiteral("SELECT numero FROM ") + Table->TableName()
+                                       + QStringLiteral(" WHERE trim(Caption)= ? COLLATE NOWIDECASE"))
+                                       .constData());
+        stmt.Bind(1, *caption);
+        if (!stmt.Step())
+            return false;
+        Numero = stmt.ColumnInt(0);
+        return true;
+    });
+    return found && Reload();
 }
 
 bool TBaseItem::Delete()
@@ -147,8 +184,12 @@ bool TBaseItem::Delete()
     const auto db = Table ? Table->Db() : nullptr;
     if (!db)
         return false;
-    return db->RunScript(QStringLiteral("DELETE FROM ") + Table->TableName() + QStringLiteral(" WHERE numero= ")
-                         + QString::number(Numero));
+    return ContainSqlErrors("delete", [&] {
+        db->Exec(Sql(QStringLiteral("DELETE FROM ") + Table->TableName() + QStringLiteral(" WHERE numero= ")
+                     + QString::number(Numero))
+                     .constData());
+        return true;
+    });
 }
 
 void TBaseItem::Clear()
@@ -166,25 +207,25 @@ QString TBaseItem::DisplayText() const
 
 void TBaseItem::ReadFrom(TTableSource &source)
 {
-    if (sqlite3_stmt *stmt = source.CurrentStatement())
-        ReadRow(stmt);
+    if (const TRowReader *row = source.CurrentRow())
+        ReadRow(*row);
 }
 
-bool TBaseCaption::BindValues(sqlite3_stmt *stmt)
+bool TBaseCaption::BindValues(TSqliteStatement &stmt)
 {
     const bool ok = TBaseItem::BindValues(stmt);
-    return BindText(stmt, 4, Caption) && ok;
+    return BindColumn(stmt, "Caption", Caption) && ok;
 }
 
-void TBaseCaption::ReadRow(sqlite3_stmt *stmt)
+void TBaseCaption::ReadRow(const TRowReader &row)
 {
-    TBaseItem::ReadRow(stmt);
-    Caption = ColumnText(stmt, 4);
+    TBaseItem::ReadRow(row);
+    Caption = row.Text("Caption");
 }
 
-bool TBaseCaption::SameRow(sqlite3_stmt *stmt) const
+bool TBaseCaption::SameRow(const TRowReader &row) const
 {
-    return TBaseItem::SameRow(stmt) && Caption == ColumnText(stmt, 4);
+    return TBaseItem::SameRow(row) && Caption == row.Text("Caption");
 }
 
 void TBaseCaption::Clear()

@@ -8,10 +8,10 @@
 #include <QString>
 #include <QStringList>
 
-struct sqlite3_stmt;
-
 namespace dd {
 
+class TRowReader;
+class TSqliteStatement;
 class TTable;
 class TTableSource;
 
@@ -26,14 +26,17 @@ public:
     double DateModify = 0;
     QStringList Comments;
 
-    // Binds parameters 1.. of an INSERT or UPDATE generated from the table;
-    // true when every bind of this class succeeded.  Derived classes call the
-    // inherited one first, then bind their own columns.
-    virtual bool BindValues(sqlite3_stmt *stmt);
-    // Fills the fields from the current row of a SELECT * statement.
-    virtual void ReadRow(sqlite3_stmt *stmt);
-    // True when every field equals the same column of the current row.
-    virtual bool SameRow(sqlite3_stmt *stmt) const;
+    // Binds the parameters of an INSERT or UPDATE generated from the table,
+    // each field to the parameter of its column; true when every column of
+    // this class is in the table.  Throws TSqliteError when SQLite refuses a
+    // value.  Derived classes call the inherited one first, then bind their
+    // own columns.
+    virtual bool BindValues(TSqliteStatement &stmt);
+    // Fills the fields from the current row of a SELECT * statement, each
+    // from the column of its name.
+    virtual void ReadRow(const TRowReader &row);
+    // True when every field equals its column of the current row.
+    virtual bool SameRow(const TRowReader &row) const;
     virtual bool Update();
     virtual bool Insert();
     virtual bool Delete();
@@ -48,6 +51,18 @@ public:
 protected:
     // Caption is declared by TBaseCaption; FindByCaption reaches it through here.
     virtual QString *CaptionField() { return nullptr; }
+    // Binds value to the parameter of the table's column named column; false
+    // when the table has no such column.
+    bool BindColumn(TSqliteStatement &stmt, const char *column, qint64 value) const;
+    bool BindColumn(TSqliteStatement &stmt, const char *column, int value) const
+    {
+        return BindColumn(stmt, column, qint64(value));
+    }
+    bool BindColumn(TSqliteStatement &stmt, const char *column, double value) const;
+    bool BindColumn(TSqliteStatement &stmt, const char *column, const QString &value) const;
+
+private:
+    int ParameterOf(const char *column) const;
 };
 
 class TBaseCaption : public TBaseItem {
@@ -55,9 +70,9 @@ public:
     using TBaseItem::TBaseItem;
     QString Caption;
 
-    bool BindValues(sqlite3_stmt *stmt) override;
-    void ReadRow(sqlite3_stmt *stmt) override;
-    bool SameRow(sqlite3_stmt *stmt) const override;
+    bool BindValues(TSqliteStatement &stmt) override;
+    void ReadRow(const TRowReader &row) override;
+    bool SameRow(const TRowReader &row) const override;
     void Clear() override;
     QString DisplayText() const override { return Caption; }
     bool HasCaption() const override { return true; }

@@ -1,7 +1,6 @@
 #include "uCatalogueDb.h"
 
 #include <QDebug>
-#include <QFile>
 #include <sqlite3.h>
 
 #include <cstring>
@@ -61,178 +60,52 @@ void WideUpperFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 
 } // namespace
 
-void TSqliteCloser::operator()(sqlite3 *db) const
-{
-    // close_v2 defers the close until statements still open elsewhere are
-    // finalized, so a reopen never leaves a dangling handle behind.
-    sqlite3_close_v2(db);
-}
-
-void TSqliteFinalizer::operator()(sqlite3_stmt *stmt) const
-{
-    sqlite3_finalize(stmt);
-}
-
 int CompareNoWideCase(const QString &a, const QString &b)
 {
     const int result = QString::localeAwareCompare(a.toCaseFolded(), b.toCaseFolded());
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
-std::shared_ptr<TCatalogueDb> TCatalogueDb::Open(const QString &fileName)
+void LogSqlError(const char *operation, const std::exception &error)
 {
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                                   nullptr);
-    TSqliteHandle handle(raw); // owns the handle even when the open failed
-    if (rc != SQLITE_OK) {
-        qWarning() << "catalogue: cannot open" << fileName << ":"
-                   << (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
-        return nullptr;
-    }
-    std::shared_ptr<TCatalogueDb> db(new TCatalogueDb);
-    db->m_db = std::move(handle);
-    db->m_fileName = fileName;
-    sqlite3_busy_timeout(raw, 5000);
-    // The encoding only takes effect on a new, empty database.  The write-ahead
-    // log keeps every committed row intact when the process is killed, without
-    // paying a disk flush for every stored file.  Emptying or filtering the
-    // list rewrites one page per listed row (rows carry the whole exiftool
-    // listing); a cache of up to 128 MB holds those pages until the commit
-    // instead of spilling them to the log half-way.
-    if (!db->RunScript(QStringLiteral("PRAGMA encoding = 'UTF-16le';"
-                                      "PRAGMA journal_mode = WAL;"
-                                      "PRAGMA synchronous = NORMAL;"
-                                      "PRAGMA cache_size = -131072;")))
-        qWarning() << "catalogue: cannot set up" << fileName << ":" << db->LastError();
-    if (sqlite3_create_collation_v2(raw, "NOWIDECASE", SQLITE_UTF16LE, nullptr,
-                                    NoWideCaseCollation, nullptr)
-        != SQLITE_OK) {
-        qWarning() << "catalogue: cannot register NOWIDECASE:" << db->LastError();
-        return nullptr;
-    }
-    return db;
+    qWarning().noquote() << "catalogue:" << operation << "failed:" << error.what();
 }
 
-TStatement TCatalogueDb::Prepare(const QString &sql) const
+std::shared_ptr<TSqliteDatabase> OpenCatalogue(const QString &fileName)
 {
-    sqlite3_stmt *stmt = nullptr;
-    const int rc = sqlite3_prepare16_v2(m_db.get(), sql.utf16(), int(sql.size() * 2), &stmt, nullptr);
-    TStatement owned(stmt);
-    if (rc != SQLITE_OK) {
-        qWarning() << "catalogue: cannot prepare" << sql << ":" << LastError();
-        return nullptr;
-    }
-    return owned;
-}
-
-TStatement TCatalogueDb::Prepare8(const QByteArray &sql) const
-{
-    sqlite3_stmt *stmt = nullptr;
-    const int rc = sqlite3_prepare_v2(m_db.get(), sql.constData(), int(sql.size()), &stmt, nullptr);
-    TStatement owned(stmt);
-    if (rc != SQLITE_OK) {
-        qWarning() << "catalogue: cannot prepare" << sql << ":" << LastError();
-        return nullptr;
-    }
-    return owned;
-}
-
-bool TCatalogueDb::RunScript(const QString &script) const
-{
-    const char16_t *tail = reinterpret_cast<const char16_t *>(script.utf16());
-    const char16_t *end = tail + script.size();
-    while (tail < end) {
-        sqlite3_stmt *stmt = nullptr;
-        const void *next = nullptr;
-        int rc = sqlite3_prepare16_v2(m_db.get(), tail, int((end - tail) * 2), &stmt, &next);
-        TStatement owned(stmt);
-        if (rc != SQLITE_OK) {
-            qWarning() << "catalogue: script error:" << LastError();
-            return false;
+    try {
+        auto db = std::make_shared<TSqliteDatabase>(fileName);
+        // The encoding only takes effect on a new, empty database.  The
+        // write-ahead log keeps every committed row intact when the process is
+        // killed, without paying a disk flush for every stored file.  Emptying
+        // or filtering the list rewrites one page per listed row (rows carry
+        // the whole exiftool listing); a cache of up to 128 MB holds those
+        // pages until the commit instead of spilling them to the log half-way.
+        // A catalogue that cannot take them (a read-only file) is still read.
+        try {
+            db->Exec("PRAGMA encoding = 'UTF-16le';"
+                     "PRAGMA journal_mode = WAL;"
+                     "PRAGMA synchronous = NORMAL;"
+                     "PRAGMA cache_size = -131072;");
+        } catch (const TSqliteError &error) {
+            LogSqlError(qPrintable(QStringLiteral("setting up ") + fileName), error);
         }
-        tail = static_cast<const char16_t *>(next);
-        if (!stmt) // blanks or a comment after the last statement
-            continue;
-        do
-            rc = sqlite3_step(stmt);
-        while (rc == SQLITE_ROW);
-        if (rc != SQLITE_DONE) {
-            qWarning() << "catalogue: script error:" << LastError();
-            return false;
-        }
+        const int rc = sqlite3_create_collation_v2(db->Handle(), "NOWIDECASE", SQLITE_UTF16LE, nullptr,
+                                                   NoWideCaseCollation, nullptr);
+        if (rc != SQLITE_OK)
+            db->Throw(rc, "NOWIDECASE");
+        return db;
+    } catch (const TSqliteError &error) {
+        LogSqlError(qPrintable(QStringLiteral("opening ") + fileName), error);
+        return nullptr;
     }
-    return true;
 }
 
-bool TCatalogueDb::RegisterWideUpper() const
+bool RegisterWideUpper(TSqliteDatabase &db)
 {
-    return sqlite3_create_function_v2(m_db.get(), "wideupper", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC,
-                                      nullptr, WideUpperFunction, nullptr, nullptr, nullptr)
+    return sqlite3_create_function_v2(db.Handle(), "wideupper", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                      WideUpperFunction, nullptr, nullptr, nullptr)
         == SQLITE_OK;
-}
-
-qint64 TCatalogueDb::LastInsertRowId() const
-{
-    return sqlite3_last_insert_rowid(m_db.get());
-}
-
-QString TCatalogueDb::LastError() const
-{
-    return QString::fromUtf8(sqlite3_errmsg(m_db.get()));
-}
-
-TTransaction::TTransaction(const TCatalogueDb &db)
-    : m_db(db)
-{
-    m_began = m_db.RunScript(QStringLiteral("BEGIN TRANSACTION;"));
-}
-
-TTransaction::~TTransaction()
-{
-    if (m_began && !m_done)
-        m_db.RunScript(QStringLiteral("ROLLBACK;"));
-}
-
-bool TTransaction::Commit()
-{
-    if (!m_began || m_done)
-        return false;
-    m_done = m_db.RunScript(QStringLiteral("COMMIT;"));
-    return m_done;
-}
-
-bool BindText(sqlite3_stmt *stmt, int index, const QString &text)
-{
-    return sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT)
-        == SQLITE_OK;
-}
-
-bool BindInt(sqlite3_stmt *stmt, int index, qint64 value)
-{
-    return sqlite3_bind_int64(stmt, index, value) == SQLITE_OK;
-}
-
-bool BindDouble(sqlite3_stmt *stmt, int index, double value)
-{
-    return sqlite3_bind_double(stmt, index, value) == SQLITE_OK;
-}
-
-QString ColumnText(sqlite3_stmt *stmt, int column)
-{
-    const void *data = sqlite3_column_text16(stmt, column);
-    return FromUtf16Bytes(data, sqlite3_column_bytes16(stmt, column));
-}
-
-qint64 ColumnInt(sqlite3_stmt *stmt, int column)
-{
-    return sqlite3_column_int64(stmt, column);
-}
-
-double ColumnDouble(sqlite3_stmt *stmt, int column)
-{
-    return sqlite3_column_double(stmt, column);
 }
 
 } // namespace dd

@@ -4,6 +4,7 @@
 #include "uCatalogueDb.h"
 #include "uFileBoxView.h"
 #include "uPlayList.h"
+#include "uRowReader.h"
 #include "uSRFichier.h"
 #include "uShell.h"
 #include "uTable.h"
@@ -13,9 +14,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QRegularExpression>
-#include <sqlite3.h>
-
-#include <optional>
 
 namespace dd {
 
@@ -40,12 +38,12 @@ void TKwFileBox::SetInitialDir(const QString &folder)
         m_initialDir += QLatin1Char('/');
 }
 
-void TKwFileBox::SetDatabase(std::shared_ptr<TCatalogueDb> db)
+void TKwFileBox::SetDatabase(std::shared_ptr<TSqliteDatabase> db)
 {
     m_db = std::move(db);
 }
 
-std::shared_ptr<TCatalogueDb> TKwFileBox::Database() const
+std::shared_ptr<TSqliteDatabase> TKwFileBox::Database() const
 {
     return m_db;
 }
@@ -140,9 +138,14 @@ void TKwFileBox::AddFile(TSRFichier *record)
 
 // --- list operations
 
-bool TKwFileBox::RunSql(const QString &sql) const
+bool TKwFileBox::RunSql(const char *operation, const QString &sql) const
 {
-    return m_db && m_db->RunScript(sql);
+    if (!m_db)
+        return false;
+    return ContainSqlErrors(operation, [&] {
+        m_db->Exec(Sql(sql).constData());
+        return true;
+    });
 }
 
 bool TKwFileBox::Filtering() const
@@ -157,40 +160,56 @@ QString TKwFileBox::ListedWhere() const
     return QStringLiteral("Listed=1");
 }
 
-void TKwFileBox::EmptyList()
+bool TKwFileBox::EmptyList()
 {
-    RunSql(QStringLiteral("UPDATE ") + m_tableName + QStringLiteral("  SET Listed=0 WHERE   Listed=1"));
-    if (m_view)
+    const bool emptied = UnlistAll();
+    if (m_view && (emptied || !m_db))
         m_view->ClearSelection();
     if (OnListCountChange)
         OnListCountChange();
+    return emptied;
 }
 
-void TKwFileBox::ClearSelected()
+bool TKwFileBox::UnlistAll()
 {
+    return RunSql("emptying the list",
+                  QStringLiteral("UPDATE ") + m_tableName + QStringLiteral("  SET Listed=0 WHERE   Listed=1"));
+}
+
+bool TKwFileBox::ClearSelected()
+{
+    bool removed = m_db != nullptr;
     if (m_db && m_view) {
-        if (TStatement stmt = m_db->Prepare(QStringLiteral("UPDATE ") + m_tableName
-                                            + QStringLiteral("  SET Listed=0 WHERE   numero=?"))) {
-            for (int numero : m_view->SelectedNumeros()) {
-                BindInt(stmt.get(), 1, numero);
-                sqlite3_step(stmt.get());
-                sqlite3_reset(stmt.get());
+        const QList<int> numeros = m_view->SelectedNumeros();
+        removed = ContainSqlErrors("removing the selected files", [&] {
+            // All or nothing: a failure leaves the list and the selection.
+            TSqliteTransaction transaction(*m_db);
+            TSqliteStatement stmt(*m_db, Sql(QStringLiteral("UPDATE ") + m_tableName
+                                             + QStringLiteral("  SET Listed=0 WHERE   numero=?"))
+                                             .constData());
+            for (int numero : numeros) {
+                stmt.Bind(1, numero);
+                stmt.Exec();
+                stmt.Reset();
             }
-        }
+            transaction.Commit();
+            return true;
+        });
     }
-    if (m_view)
+    if (m_view && (removed || !m_db))
         m_view->ClearSelection();
     if (OnListCountChange)
         OnListCountChange();
+    return removed;
 }
 
-void TKwFileBox::ClearBase()
+bool TKwFileBox::ClearBase()
 {
-    RunSql(QStringLiteral("DELETE FROM ") + m_tableName);
-    EmptyList();
+    const bool cleared = RunSql("emptying the catalogue", QStringLiteral("DELETE FROM ") + m_tableName);
+    return EmptyList() && cleared;
 }
 
-void TKwFileBox::RecallFolder(const QString &folder)
+bool TKwFileBox::RecallFolder(const QString &folder)
 {
     if (OnOpenStart)
         OnOpenStart();
@@ -199,44 +218,56 @@ void TKwFileBox::RecallFolder(const QString &folder)
     QString pattern = folder.toUpper();
     if (!pattern.isEmpty() && !pattern.endsWith(QLatin1Char('/')))
         pattern += QLatin1Char('/');
+    bool recalled = false;
     if (m_db) {
-        if (TStatement stmt = m_db->Prepare(QStringLiteral("UPDATE ") + m_tableName
-                                            + QStringLiteral(" SET Listed=1 WHERE wideupper(Folder) LIKE ?"))) {
-            BindText(stmt.get(), 1, pattern + QLatin1Char('%'));
-            sqlite3_step(stmt.get());
-        }
+        recalled = ContainSqlErrors("recalling a folder", [&] {
+            TSqliteStatement stmt(*m_db, Sql(QStringLiteral("UPDATE ") + m_tableName
+                                             + QStringLiteral(" SET Listed=1 WHERE wideupper(Folder) LIKE ?"))
+                                             .constData());
+            stmt.Bind(1, pattern + QLatin1Char('%'));
+            stmt.Exec();
+            return true;
+        });
     }
     if (OnOpenEnd)
         OnOpenEnd();
     if (OnListCountChange)
         OnListCountChange();
+    return recalled;
 }
 
-void TKwFileBox::FilterCaptions(const QString &text)
+bool TKwFileBox::FilterCaptions(const QString &text)
 {
     if (OnOpenStart)
         OnOpenStart();
-    {
+    bool filtered = false;
+    if (m_db) {
         // Emptying and refilling the list is one transaction: a row listed
         // before and after is written once, and an interrupted filter leaves
         // the previous list rather than an empty one.
-        std::optional<TTransaction> transaction;
-        if (m_db)
-            transaction.emplace(*m_db);
-        EmptyList();
-        if (m_db) {
-            if (TStatement stmt = m_db->Prepare(QStringLiteral("UPDATE ") + m_tableName
-                                                + QStringLiteral(" SET Listed=1 WHERE wideupper(Caption) LIKE ?"))) {
-                BindText(stmt.get(), 1, QLatin1Char('%') + text.toUpper() + QLatin1Char('%'));
-                sqlite3_step(stmt.get());
-            }
-            transaction->Commit();
-        }
+        filtered = ContainSqlErrors("filtering the list", [&] {
+            TSqliteTransaction transaction(*m_db);
+            m_db->Exec(Sql(QStringLiteral("UPDATE ") + m_tableName + QStringLiteral("  SET Listed=0 WHERE   Listed=1"))
+                           .constData());
+            TSqliteStatement stmt(*m_db, Sql(QStringLiteral("UPDATE ") + m_tableName
+                                             + QStringLiteral(" SET Listed=1 WHERE wideupper(Caption) LIKE ?"))
+                                             .constData());
+            stmt.Bind(1, QLatin1Char('%') + text.toUpper() + QLatin1Char('%'));
+            stmt.Exec();
+            transaction.Commit();
+            return true;
+        });
     }
+    // Reported as emptying the list and then filling it were.
+    if (filtered && m_view)
+        m_view->ClearSelection();
+    if (OnListCountChange)
+        OnListCountChange();
     if (OnOpenEnd)
         OnOpenEnd();
     if (OnListCountChange)
         OnListCountChange();
+    return filtered;
 }
 
 void TKwFileBox::ShowList()
@@ -276,25 +307,29 @@ int TKwFileBox::ListedCount() const
 {
     if (!m_db)
         return 0;
-    TStatement stmt = m_db->Prepare(QStringLiteral("SELECT count(*) From ") + m_tableName + QStringLiteral(" WHERE ")
-                                    + ListedWhere());
-    if (!stmt || sqlite3_step(stmt.get()) != SQLITE_ROW)
-        return 0;
-    return int(ColumnInt(stmt.get(), 0));
+    return ContainSqlErrors("counting the list", [&] {
+        TSqliteStatement stmt(*m_db, Sql(QStringLiteral("SELECT count(*) From ") + m_tableName
+                                         + QStringLiteral(" WHERE ") + ListedWhere())
+                                         .constData());
+        return stmt.Step() ? stmt.ColumnInt(0) : 0;
+    });
 }
 
 std::unique_ptr<TSRFichier> TKwFileBox::ItemAt(int index) const
 {
     if (!m_db || !m_itemClass || index < 0)
         return nullptr;
-    TStatement stmt = m_db->Prepare(QStringLiteral("SELECT * FROM ") + m_tableName + QStringLiteral(" WHERE ")
-                                    + ListedWhere() + QStringLiteral(" ORDER BY ") + m_sortOrder
-                                    + QStringLiteral(" LIMIT 1 OFFSET ") + QString::number(index));
-    if (!stmt || sqlite3_step(stmt.get()) != SQLITE_ROW)
-        return nullptr;
-    std::unique_ptr<TSRFichier> record = m_itemClass();
-    record->ReadRow(stmt.get());
-    return record;
+    return ContainSqlErrors("reading a listed file", [&]() -> std::unique_ptr<TSRFichier> {
+        TSqliteStatement stmt(*m_db, Sql(QStringLiteral("SELECT * FROM ") + m_tableName + QStringLiteral(" WHERE ")
+                                         + ListedWhere() + QStringLiteral(" ORDER BY ") + m_sortOrder
+                                         + QStringLiteral(" LIMIT 1 OFFSET ") + QString::number(index))
+                                         .constData());
+        if (!stmt.Step())
+            return nullptr;
+        std::unique_ptr<TSRFichier> record = m_itemClass();
+        record->ReadRow(TRowReader(stmt));
+        return record;
+    });
 }
 
 void TKwFileBox::GetListedCaptions(QStringList &captions) const
@@ -302,10 +337,15 @@ void TKwFileBox::GetListedCaptions(QStringList &captions) const
     captions.clear();
     if (!m_db)
         return;
-    TStatement stmt = m_db->Prepare(QStringLiteral("SELECT * From ") + m_tableName + QStringLiteral(" WHERE ")
-                                    + ListedWhere() + QStringLiteral(" ORDER BY ") + m_sortOrder);
-    while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW)
-        captions << ColumnText(stmt.get(), 4);
+    ContainSqlErrors("listing the captions", [&] {
+        TSqliteStatement stmt(*m_db, Sql(QStringLiteral("SELECT * From ") + m_tableName + QStringLiteral(" WHERE ")
+                                         + ListedWhere() + QStringLiteral(" ORDER BY ") + m_sortOrder)
+                                         .constData());
+        const TRowReader row(stmt);
+        while (stmt.Step())
+            captions << row.Text("Caption");
+        return true;
+    });
 }
 
 void TKwFileBox::GetDragFiles(const QList<int> &numeros, QStringList &files) const
@@ -315,18 +355,20 @@ void TKwFileBox::GetDragFiles(const QList<int> &numeros, QStringList &files) con
     files.clear();
     if (!m_db)
         return;
-    TStatement stmt = m_db->Prepare(QStringLiteral("SELECT Caption FROM ") + m_tableName
-                                    + QStringLiteral(" WHERE Numero = ?"));
-    if (!stmt)
-        return;
-    for (int numero : numeros) {
-        if (numero < 0)
-            continue;
-        sqlite3_reset(stmt.get());
-        BindInt(stmt.get(), 1, numero);
-        if (sqlite3_step(stmt.get()) == SQLITE_ROW)
-            files << ColumnText(stmt.get(), 0);
-    }
+    ContainSqlErrors("reading the dragged files", [&] {
+        TSqliteStatement stmt(*m_db, Sql(QStringLiteral("SELECT Caption FROM ") + m_tableName
+                                         + QStringLiteral(" WHERE Numero = ?"))
+                                         .constData());
+        for (int numero : numeros) {
+            if (numero < 0)
+                continue;
+            stmt.Reset();
+            stmt.Bind(1, numero);
+            if (stmt.Step())
+                files << stmt.ColumnText(0);
+        }
+        return true;
+    });
 }
 
 void TKwFileBox::ShowInExplorer(int index) const

@@ -21,7 +21,7 @@
 namespace dd {
 
 class IFileBoxView;
-class TCatalogueDb;
+class TSqliteDatabase;
 class TSRFichier;
 class TThreadOpen;
 
@@ -61,8 +61,8 @@ public:
     std::function<void()> OnListCountChange;
 
     // --- set-up
-    void SetDatabase(std::shared_ptr<TCatalogueDb> db);
-    std::shared_ptr<TCatalogueDb> Database() const;
+    void SetDatabase(std::shared_ptr<TSqliteDatabase> db);
+    std::shared_ptr<TSqliteDatabase> Database() const;
     void SetItemClass(TItemClass itemClass) { m_itemClass = itemClass; }
     void SetTableName(const QString &tableName) { m_tableName = tableName; }
     const QString &TableName() const { return m_tableName; }
@@ -91,12 +91,17 @@ public:
     // inserted.
     void AddFile(TSRFichier *record);
 
-    // --- list operations
-    void EmptyList();
-    void ClearSelected();
-    void ClearBase();
-    void RecallFolder(const QString &folder);
-    void FilterCaptions(const QString &text);
+    // --- list operations; each answers false when its SQL failed (logged),
+    // and then leaves the list as it was.
+    bool EmptyList();
+    // Unlists the view's selected rows, all or none; the selection is cleared
+    // when they were.
+    bool ClearSelected();
+    bool ClearBase();
+    bool RecallFolder(const QString &folder);
+    // Lists every catalogued file whose path contains text; an interrupted
+    // filter leaves the previous list.
+    bool FilterCaptions(const QString &text);
     void ShowList();
     // Takes a comma-separated list of the table's columns, each optionally
     // followed by ASC or DESC; any other text keeps the order (logged).
@@ -152,12 +157,14 @@ private:
     // "Listed=1", and the filter condition while the filter is on.
     QString ListedWhere() const;
     bool Filtering() const;
-    bool RunSql(const QString &sql) const;
+    // Runs a script of statements; false (logged) when one failed.
+    bool RunSql(const char *operation, const QString &sql) const;
+    bool UnlistAll();
     // A folder picked by the user for action prepare events.
     static bool PickFolder(const QString &title, QString &value);
 
     QString m_initialDir;
-    std::shared_ptr<TCatalogueDb> m_db;
+    std::shared_ptr<TSqliteDatabase> m_db;
     TItemClass m_itemClass;
     QString m_tableName;
     QString m_sortOrder = QStringLiteral("ListName ASC");

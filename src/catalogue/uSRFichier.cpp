@@ -2,11 +2,11 @@
 
 #include "uCatalogueDates.h"
 #include "uCatalogueDb.h"
+#include "uRowReader.h"
 #include "uShell.h"
 #include "uTable.h"
 
 #include <QFile>
-#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,42 +115,41 @@ TTable &SNTable()
     return table;
 }
 
-// Column indexes 5..13 (the caption list ends at 4).
-bool TBaseSRFichier::BindValues(sqlite3_stmt *stmt)
+bool TBaseSRFichier::BindValues(TSqliteStatement &stmt)
 {
     bool ok = TCaption::BindValues(stmt);
-    ok = BindText(stmt, 5, ListName) && ok;
-    ok = BindText(stmt, 6, Extension) && ok;
-    ok = BindText(stmt, 7, Folder) && ok;
-    ok = BindInt(stmt, 8, HSize) && ok;
-    ok = BindInt(stmt, 9, LSize) && ok;
-    ok = BindDouble(stmt, 10, FileCreationDate) && ok;
-    ok = BindDouble(stmt, 11, FileModifyDate) && ok;
-    ok = BindInt(stmt, 12, Attribute) && ok;
-    ok = BindInt(stmt, 13, Listed) && ok;
+    ok = BindColumn(stmt, "ListName", ListName) && ok;
+    ok = BindColumn(stmt, "Extension", Extension) && ok;
+    ok = BindColumn(stmt, "Folder", Folder) && ok;
+    ok = BindColumn(stmt, "HSize", HSize) && ok;
+    ok = BindColumn(stmt, "LSize", LSize) && ok;
+    ok = BindColumn(stmt, "FileCreationDate", FileCreationDate) && ok;
+    ok = BindColumn(stmt, "FileModifyDate", FileModifyDate) && ok;
+    ok = BindColumn(stmt, "Attribute", Attribute) && ok;
+    ok = BindColumn(stmt, "Listed", Listed) && ok;
     return ok;
 }
 
-void TBaseSRFichier::ReadRow(sqlite3_stmt *stmt)
+void TBaseSRFichier::ReadRow(const TRowReader &row)
 {
-    TCaption::ReadRow(stmt);
-    ListName = ColumnText(stmt, 5);
-    Extension = ColumnText(stmt, 6);
-    Folder = ColumnText(stmt, 7);
-    HSize = qint32(ColumnInt(stmt, 8));
-    LSize = qint32(ColumnInt(stmt, 9));
-    FileCreationDate = ColumnDouble(stmt, 10);
-    FileModifyDate = ColumnDouble(stmt, 11);
-    Attribute = qint32(ColumnInt(stmt, 12));
-    Listed = qint32(ColumnInt(stmt, 13));
+    TCaption::ReadRow(row);
+    ListName = row.Text("ListName");
+    Extension = row.Text("Extension");
+    Folder = row.Text("Folder");
+    HSize = qint32(row.Int("HSize"));
+    LSize = qint32(row.Int("LSize"));
+    FileCreationDate = row.Double("FileCreationDate");
+    FileModifyDate = row.Double("FileModifyDate");
+    Attribute = qint32(row.Int("Attribute"));
+    Listed = qint32(row.Int("Listed"));
 }
 
-bool TBaseSRFichier::SameRow(sqlite3_stmt *stmt) const
+bool TBaseSRFichier::SameRow(const TRowReader &row) const
 {
-    return TCaption::SameRow(stmt) && ListName == ColumnText(stmt, 5) && Extension == ColumnText(stmt, 6)
-        && Folder == ColumnText(stmt, 7) && HSize == ColumnInt(stmt, 8) && LSize == ColumnInt(stmt, 9)
-        && FileCreationDate == ColumnDouble(stmt, 10) && FileModifyDate == ColumnDouble(stmt, 11)
-        && Attribute == ColumnInt(stmt, 12) && Listed == ColumnInt(stmt, 13);
+    return TCaption::SameRow(row) && ListName == row.Text("ListName") && Extension == row.Text("Extension")
+        && Folder == row.Text("Folder") && HSize == row.Int("HSize") && LSize == row.Int("LSize")
+        && FileCreationDate == row.Double("FileCreationDate") && FileModifyDate == row.Double("FileModifyDate")
+        && Attribute == row.Int("Attribute") && Listed == row.Int("Listed");
 }
 
 qint64 TBaseSRFichier::FileSize() const
@@ -196,31 +195,35 @@ int TSRFichier::CompareModifyDate() const
     const auto db = Table ? Table->Db() : nullptr;
     if (!db)
         return 0;
-    TStatement stmt = db->Prepare(QStringLiteral("SELECT DateModify from ") + Table->TableName()
-                                  + QStringLiteral(" WHERE Caption=?"));
-    if (!stmt || !BindText(stmt.get(), 1, Caption) || sqlite3_step(stmt.get()) != SQLITE_ROW)
-        return 0;
-    const double stored = ColumnDouble(stmt.get(), 0);
-    if (stored < FileModifyDate)
-        return 1;
-    return stored == FileModifyDate ? 2 : 3;
+    return ContainSqlErrors("comparing a file date", [&] {
+        TSqliteStatement stmt(*db, Sql(QStringLiteral("SELECT DateModify from ") + Table->TableName()
+                                       + QStringLiteral(" WHERE Caption=?"))
+                                       .constData());
+        stmt.Bind(1, Caption);
+        if (!stmt.Step())
+            return 0;
+        const double stored = stmt.ColumnDouble(0);
+        if (stored < FileModifyDate)
+            return 1;
+        return stored == FileModifyDate ? 2 : 3;
+    });
 }
 
-bool TBaseSNFichier::BindValues(sqlite3_stmt *stmt)
+bool TBaseSNFichier::BindValues(TSqliteStatement &stmt)
 {
     const bool ok = TSRFichier::BindValues(stmt);
-    return BindInt(stmt, 14, SerialNo) && ok;
+    return BindColumn(stmt, "SerialNo", SerialNo) && ok;
 }
 
-void TBaseSNFichier::ReadRow(sqlite3_stmt *stmt)
+void TBaseSNFichier::ReadRow(const TRowReader &row)
 {
-    TSRFichier::ReadRow(stmt);
-    SerialNo = qint32(ColumnInt(stmt, 14));
+    TSRFichier::ReadRow(row);
+    SerialNo = qint32(row.Int("SerialNo"));
 }
 
-bool TBaseSNFichier::SameRow(sqlite3_stmt *stmt) const
+bool TBaseSNFichier::SameRow(const TRowReader &row) const
 {
-    return TSRFichier::SameRow(stmt) && SerialNo == ColumnInt(stmt, 14);
+    return TSRFichier::SameRow(row) && SerialNo == row.Int("SerialNo");
 }
 
 TSNFichier::TSNFichier()

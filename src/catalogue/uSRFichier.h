@@ -60,9 +60,9 @@ public:
     qint32 Attribute = 0;
     qint32 Listed = 0;
 
-    bool BindValues(sqlite3_stmt *stmt) override;
-    void ReadRow(sqlite3_stmt *stmt) override;
-    bool SameRow(sqlite3_stmt *stmt) const override;
+    bool BindValues(TSqliteStatement &stmt) override;
+    void ReadRow(const TRowReader &row) override;
+    bool SameRow(const TRowReader &row) const override;
     // HSize * 2^32 + LSize with LSize unsigned.
     qint64 FileSize() const;
 };
@@ -85,9 +85,9 @@ public:
     using TSRFichier::TSRFichier;
     qint32 SerialNo = 0;
 
-    bool BindValues(sqlite3_stmt *stmt) override;
-    void ReadRow(sqlite3_stmt *stmt) override;
-    bool SameRow(sqlite3_stmt *stmt) const override;
+    bool BindValues(TSqliteStatement &stmt) override;
+    void ReadRow(const TRowReader &row) override;
+    bool SameRow(const TRowReader &row) const override;
 };
 
 class TSNFichier : public TBaseSNFichier {

@@ -2,7 +2,6 @@
 
 #include "uCatalogueDb.h"
 
-#include <sqlite3.h>
 
 namespace dd {
 
@@ -24,6 +23,15 @@ QStringList TGridColumnsList::Names() const
     for (const TGridColumn &column : m_columns)
         names << column.Name;
     return names;
+}
+
+int TGridColumnsList::IndexOf(const char *name) const
+{
+    const QLatin1StringView wanted(name);
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].Name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
 }
 
 const TGridColumnsList &BaseColumns()
@@ -82,35 +90,35 @@ bool TTable::HasCaptionColumn() const
     return false;
 }
 
-bool TTable::CreateTable(const std::shared_ptr<TCatalogueDb> &db)
+bool TTable::CreateTable(const std::shared_ptr<TSqliteDatabase> &db)
 {
     if (!db)
         return false;
-    QString script = QStringLiteral("BEGIN TRANSACTION;CREATE TABLE IF NOT EXISTS ") + m_tableName
-        + QLatin1Char(' ') + m_createClause;
+    QString script = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + m_tableName + QLatin1Char(' ') + m_createClause;
     if (HasCaptionColumn())
         script += QStringLiteral("CREATE INDEX IF NOT EXISTS x") + m_tableName + QStringLiteral("_Caption ON ")
-            + m_tableName + QStringLiteral(" (Caption);COMMIT;");
-    else
-        script += QStringLiteral("COMMIT;");
-    if (!db->RunScript(script)) {
-        // A statement failed inside the transaction: undo what it began, so the
-        // connection is not left in an open transaction.
-        if (!sqlite3_get_autocommit(db->Handle()))
-            db->RunScript(QStringLiteral("ROLLBACK;"));
+            + m_tableName + QStringLiteral(" (Caption);");
+    const bool created = ContainSqlErrors("creating a table", [&] {
+        // Rolled back when a statement fails, so the connection is not left in
+        // an open transaction.
+        TSqliteTransaction transaction(*db);
+        db->Exec(Sql(script).constData());
+        transaction.Commit();
+        return true;
+    });
+    if (!created)
         return false;
-    }
     SetDb(db);
     return true;
 }
 
-void TTable::SetDb(std::shared_ptr<TCatalogueDb> db)
+void TTable::SetDb(std::shared_ptr<TSqliteDatabase> db)
 {
     std::lock_guard lock(m_dbLock);
     m_db = std::move(db);
 }
 
-std::shared_ptr<TCatalogueDb> TTable::Db() const
+std::shared_ptr<TSqliteDatabase> TTable::Db() const
 {
     std::lock_guard lock(m_dbLock);
     return m_db;

@@ -12,7 +12,7 @@
 
 namespace dd {
 
-class TCatalogueDb;
+class TSqliteDatabase;
 
 struct TGridColumn {
     QString Name;
@@ -33,6 +33,8 @@ public:
     int Count() const { return int(m_columns.size()); }
     const TGridColumn &operator[](int index) const { return m_columns[size_t(index)]; }
     QStringList Names() const;
+    // The index of the column named name (ASCII case ignored), or -1.
+    int IndexOf(const char *name) const;
 
 private:
     std::vector<TGridColumn> m_columns;
@@ -61,10 +63,10 @@ public:
     // Creates the table and, when it has a Caption column, its index, in one
     // transaction; on success binds the table to db.  On failure the binding
     // is left as it was and false is answered.
-    bool CreateTable(const std::shared_ptr<TCatalogueDb> &db);
+    bool CreateTable(const std::shared_ptr<TSqliteDatabase> &db);
     // Binds (or unbinds with null) without creating anything.
-    void SetDb(std::shared_ptr<TCatalogueDb> db);
-    std::shared_ptr<TCatalogueDb> Db() const;
+    void SetDb(std::shared_ptr<TSqliteDatabase> db);
+    std::shared_ptr<TSqliteDatabase> Db() const;
 
 private:
     QString m_tableName;
@@ -73,7 +75,7 @@ private:
     QString m_updateClause;
     QString m_createClause;
     mutable std::mutex m_dbLock;
-    std::shared_ptr<TCatalogueDb> m_db;
+    std::shared_ptr<TSqliteDatabase> m_db;
 };
 
 } // namespace dd

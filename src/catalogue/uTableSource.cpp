@@ -1,6 +1,7 @@
 #include "uTableSource.h"
 
-#include <sqlite3.h>
+#include "uCatalogueDb.h"
+#include "uRowReader.h"
 
 namespace dd {
 
@@ -10,7 +11,14 @@ void TBlocsSource::RowRange(int index, unsigned char, int &firstRow, int &lastRo
     lastRow = index;
 }
 
-void TTableSource::Setup(std::shared_ptr<TCatalogueDb> db, const QString &tableName, const QString &order,
+TTableSource::TTableSource() = default;
+
+TTableSource::~TTableSource()
+{
+    Close();
+}
+
+void TTableSource::Setup(std::shared_ptr<TSqliteDatabase> db, const QString &tableName, const QString &order,
                          const QString &where)
 {
     m_db = std::move(db);
@@ -23,45 +31,48 @@ int TTableSource::Count()
 {
     if (!m_db)
         return 0;
-    TStatement stmt = m_db->Prepare8("SELECT COUNT(*) FROM " + m_tableName + m_where);
-    if (!stmt || sqlite3_step(stmt.get()) != SQLITE_ROW)
-        return 0;
-    return int(ColumnInt(stmt.get(), 0));
+    return ContainSqlErrors("counting the list", [&] {
+        TSqliteStatement stmt(*m_db, ("SELECT COUNT(*) FROM " + m_tableName + m_where).constData());
+        return stmt.Step() ? stmt.ColumnInt(0) : 0;
+    });
 }
 
 bool TTableSource::Open(int first, int count)
 {
-    m_stmt.reset();
+    Close();
     if (first < 0 || !m_db)
         return false;
-    m_stmt = m_db->Prepare8("SELECT * FROM " + m_tableName + m_where + m_order + " LIMIT "
-                            + QByteArray::number(count) + " OFFSET " + QByteArray::number(first));
-    if (!m_stmt)
-        return false;
-    if (sqlite3_step(m_stmt.get()) != SQLITE_ROW) {
-        m_stmt.reset();
-        return false;
-    }
-    return true;
+    return ContainSqlErrors("opening a page", [&] {
+        auto stmt = std::make_unique<TSqliteStatement>(
+            *m_db, ("SELECT * FROM " + m_tableName + m_where + m_order + " LIMIT " + QByteArray::number(count)
+                    + " OFFSET " + QByteArray::number(first))
+                       .constData());
+        if (!stmt->Step())
+            return false;
+        m_stmt = std::move(stmt);
+        m_row = std::make_unique<TRowReader>(*m_stmt);
+        return true;
+    });
 }
 
 bool TTableSource::Next()
 {
     if (!m_stmt)
         return false;
-    return sqlite3_step(m_stmt.get()) == SQLITE_ROW;
+    return ContainSqlErrors("reading a page", [&] { return m_stmt->Step(); });
 }
 
 void TTableSource::Close()
 {
+    m_row.reset();
     m_stmt.reset();
 }
 
 int TTableSource::CurrentNumero()
 {
-    if (!m_stmt)
+    if (!m_row)
         return -1;
-    return int(ColumnInt(m_stmt.get(), 0));
+    return int(m_row->Int("Numero"));
 }
 
 } // namespace dd

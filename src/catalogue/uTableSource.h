@@ -6,9 +6,11 @@
 #include <QString>
 #include <memory>
 
-#include "uCatalogueDb.h"
-
 namespace dd {
+
+class TRowReader;
+class TSqliteDatabase;
+class TSqliteStatement;
 
 class TBlocsSource {
 public:
@@ -24,10 +26,14 @@ public:
     virtual int CurrentNumero() = 0;
 };
 
+// Errors of SQLite are contained: Count answers 0, Open and Next false.
 class TTableSource : public TBlocsSource {
 public:
+    TTableSource();
+    ~TTableSource() override;
+
     // where and order without their keywords; empty texts add nothing.
-    void Setup(std::shared_ptr<TCatalogueDb> db, const QString &tableName, const QString &order,
+    void Setup(std::shared_ptr<TSqliteDatabase> db, const QString &tableName, const QString &order,
                const QString &where);
 
     int Count() override;
@@ -36,18 +42,20 @@ public:
     void Close() override;
     int CurrentNumero() override;
 
-    // The open statement positioned on the current row, or null.
-    sqlite3_stmt *CurrentStatement() const { return m_stmt.get(); }
+    // The current row of the open statement, or null.
+    const TRowReader *CurrentRow() const { return m_row.get(); }
     const QByteArray &Where() const { return m_where; }
     const QByteArray &Order() const { return m_order; }
     const QByteArray &TableName() const { return m_tableName; }
 
 private:
-    std::shared_ptr<TCatalogueDb> m_db;
+    std::shared_ptr<TSqliteDatabase> m_db;
     QByteArray m_where;
     QByteArray m_tableName;
     QByteArray m_order;
-    TStatement m_stmt;
+    // m_row reads m_stmt: released first.
+    std::unique_ptr<TSqliteStatement> m_stmt;
+    std::unique_ptr<TRowReader> m_row;
 };
 
 } // namespace dd

@@ -3,6 +3,7 @@
 #include "uCatalogueDb.h"
 #include "uExifText.h"
 #include "uExifTool.h"
+#include "uRowReader.h"
 #include "uTable.h"
 
 #include <QFileInfo>
@@ -41,72 +42,83 @@ TTable &VideoTable()
     return table;
 }
 
-// Column indexes 15..35 follow the video column list above.
-bool TBaseVideoFichier::BindValues(sqlite3_stmt *stmt)
+bool TBaseVideoFichier::BindValues(TSqliteStatement &stmt)
 {
     bool ok = TSNFichier::BindValues(stmt);
-    ok = BindInt(stmt, 15, HasVideo) && ok;
-    ok = BindInt(stmt, 16, HasAudio) && ok;
-    ok = BindInt(stmt, 17, HasScn) && ok;
-    ok = BindInt(stmt, 18, HasSrt) && ok;
-    ok = BindInt(stmt, 19, Width) && ok;
-    ok = BindInt(stmt, 20, Height) && ok;
-    ok = BindDouble(stmt, 21, Fps) && ok;
-    ok = BindInt(stmt, 22, Duration) && ok;
-    ok = BindInt(stmt, 23, AspectRatioX) && ok;
-    ok = BindInt(stmt, 24, AspectRatioY) && ok;
-    ok = BindInt(stmt, 25, AudioFrequency) && ok;
-    ok = BindInt(stmt, 26, Rotation) && ok;
-    ok = BindInt(stmt, 27, AudioBits) && ok;
-    ok = BindText(stmt, 28, AudioCompression) && ok;
-    ok = BindText(stmt, 29, VideoCompression) && ok;
-    ok = BindInt(stmt, 30, AudioChannels) && ok;
-    ok = BindText(stmt, 31, Tome) && ok;
-    ok = BindText(stmt, 32, Chapitre) && ok;
-    ok = BindText(stmt, 33, Sequence) && ok;
-    ok = BindText(stmt, 34, LinesToText(Description)) && ok;
-    ok = BindText(stmt, 35, LinesToText(Exif)) && ok;
+    ok = BindColumn(stmt, "HasVideo", HasVideo ? 1 : 0) && ok;
+    ok = BindColumn(stmt, "HasAudio", HasAudio ? 1 : 0) && ok;
+    ok = BindColumn(stmt, "HasScn", HasScn ? 1 : 0) && ok;
+    ok = BindColumn(stmt, "HasSrt", HasSrt ? 1 : 0) && ok;
+    ok = BindColumn(stmt, "Width", Width) && ok;
+    ok = BindColumn(stmt, "Height", Height) && ok;
+    ok = BindColumn(stmt, "Fps", Fps) && ok;
+    ok = BindColumn(stmt, "Duration", Duration) && ok;
+    ok = BindColumn(stmt, "AspectRatioX", AspectRatioX) && ok;
+    ok = BindColumn(stmt, "AspectratioY", AspectRatioY) && ok;
+    ok = BindColumn(stmt, "AudioFrequency", AudioFrequency) && ok;
+    ok = BindColumn(stmt, "Rotation", Rotation) && ok;
+    ok = BindColumn(stmt, "AudioBits", AudioBits) && ok;
+    ok = BindColumn(stmt, "AudioCompression", AudioCompression) && ok;
+    ok = BindColumn(stmt, "VideoCompression", VideoCompression) && ok;
+    ok = BindColumn(stmt, "AudioChannels", AudioChannels) && ok;
+    ok = BindColumn(stmt, "Tome", Tome) && ok;
+    ok = BindColumn(stmt, "Chapitre", Chapitre) && ok;
+    ok = BindColumn(stmt, "Sequence", Sequence) && ok;
+    ok = BindColumn(stmt, "Description", LinesToText(Description)) && ok;
+    ok = BindColumn(stmt, "Exif", LinesToText(Exif)) && ok;
     return ok;
 }
 
-void TBaseVideoFichier::ReadRow(sqlite3_stmt *stmt)
+void TBaseVideoFichier::ReadRow(const TRowReader &row)
 {
-    TSNFichier::ReadRow(stmt);
-    HasVideo = ColumnInt(stmt, 15) != 0;
-    HasAudio = ColumnInt(stmt, 16) != 0;
-    HasScn = ColumnInt(stmt, 17) != 0;
-    HasSrt = ColumnInt(stmt, 18) != 0;
-    Width = qint32(ColumnInt(stmt, 19));
-    Height = qint32(ColumnInt(stmt, 20));
-    Fps = ColumnDouble(stmt, 21);
-    Duration = qint32(ColumnInt(stmt, 22));
-    AspectRatioX = qint32(ColumnInt(stmt, 23));
-    AspectRatioY = qint32(ColumnInt(stmt, 24));
-    AudioFrequency = qint32(ColumnInt(stmt, 25));
-    Rotation = qint32(ColumnInt(stmt, 26));
-    AudioBits = qint32(ColumnInt(stmt, 27));
-    AudioCompression = ColumnText(stmt, 28);
-    VideoCompression = ColumnText(stmt, 29);
-    AudioChannels = qint32(ColumnInt(stmt, 30));
-    Tome = ColumnText(stmt, 31);
-    Chapitre = ColumnText(stmt, 32);
-    Sequence = ColumnText(stmt, 33);
-    Description = TextToLines(ColumnText(stmt, 34));
-    Exif = TextToLines(ColumnText(stmt, 35));
+    TSNFichier::ReadRow(row);
+    HasVideo = row.Int("HasVideo") != 0;
+    HasAudio = row.Int("HasAudio") != 0;
+    HasScn = row.Int("HasScn") != 0;
+    HasSrt = row.Int("HasSrt") != 0;
+    Width = qint32(row.Int("Width"));
+    Height = qint32(row.Int("Height"));
+    Fps = row.Double("Fps");
+    Duration = qint32(row.Int("Duration"));
+    AspectRatioX = qint32(row.Int("AspectRatioX"));
+    AspectRatioY = qint32(row.Int("AspectratioY"));
+    AudioFrequency = qint32(row.Int("AudioFrequency"));
+    Rotation = qint32(row.Int("Rotation"));
+    AudioBits = qint32(row.Int("AudioBits"));
+    AudioCompression = row.Text("AudioCompression");
+    VideoCompression = row.Text("VideoCompression");
+    AudioChannels = qint32(row.Int("AudioChannels"));
+    Tome = row.Text("Tome");
+    Chapitre = row.Text("Chapitre");
+    Sequence = row.Text("Sequence");
+    Description = TextToLines(row.Text("Description"));
+    Exif = TextToLines(row.Text("Exif"));
 }
 
-bool TBaseVideoFichier::SameRow(sqlite3_stmt *stmt) const
+bool TBaseVideoFichier::SameRow(const TRowReader &row) const
 {
-    return TSNFichier::SameRow(stmt) && HasVideo == (ColumnInt(stmt, 15) != 0)
-        && HasAudio == (ColumnInt(stmt, 16) != 0) && HasScn == (ColumnInt(stmt, 17) != 0)
-        && HasSrt == (ColumnInt(stmt, 18) != 0) && Width == ColumnInt(stmt, 19) && Height == ColumnInt(stmt, 20)
-        && Fps == ColumnDouble(stmt, 21) && Duration == ColumnInt(stmt, 22) && AspectRatioX == ColumnInt(stmt, 23)
-        && AspectRatioY == ColumnInt(stmt, 24) && AudioFrequency == ColumnInt(stmt, 25)
-        && Rotation == ColumnInt(stmt, 26) && AudioBits == ColumnInt(stmt, 27)
-        && AudioCompression == ColumnText(stmt, 28) && VideoCompression == ColumnText(stmt, 29)
-        && AudioChannels == ColumnInt(stmt, 30) && Tome == ColumnText(stmt, 31) && Chapitre == ColumnText(stmt, 32)
-        && Sequence == ColumnText(stmt, 33) && LinesToText(Description) == ColumnText(stmt, 34)
-        && LinesToText(Exif) == ColumnText(stmt, 35);
+    return TSNFichier::SameRow(row)
+        && HasVideo == (row.Int("HasVideo") != 0)
+        && HasAudio == (row.Int("HasAudio") != 0)
+        && HasScn == (row.Int("HasScn") != 0)
+        && HasSrt == (row.Int("HasSrt") != 0)
+        && Width == row.Int("Width")
+        && Height == row.Int("Height")
+        && Fps == row.Double("Fps")
+        && Duration == row.Int("Duration")
+        && AspectRatioX == row.Int("AspectRatioX")
+        && AspectRatioY == row.Int("AspectratioY")
+        && AudioFrequency == row.Int("AudioFrequency")
+        && Rotation == row.Int("Rotation")
+        && AudioBits == row.Int("AudioBits")
+        && AudioCompression == row.Text("AudioCompression")
+        && VideoCompression == row.Text("VideoCompression")
+        && AudioChannels == row.Int("AudioChannels")
+        && Tome == row.Text("Tome")
+        && Chapitre == row.Text("Chapitre")
+        && Sequence == row.Text("Sequence")
+        && LinesToText(Description) == row.Text("Description")
+        && LinesToText(Exif) == row.Text("Exif");
 }
 
 qint32 ReadExifInteger(const QString &value)

@@ -37,9 +37,9 @@ public:
     QStringList Description;
     QStringList Exif;
 
-    bool BindValues(sqlite3_stmt *stmt) override;
-    void ReadRow(sqlite3_stmt *stmt) override;
-    bool SameRow(sqlite3_stmt *stmt) const override;
+    bool BindValues(TSqliteStatement &stmt) override;
+    void ReadRow(const TRowReader &row) override;
+    bool SameRow(const TRowReader &row) const override;
 
     // Derives every exiftool field from Exif.
     void ReadExifFields();

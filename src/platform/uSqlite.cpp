@@ -228,6 +228,13 @@ int TSqliteStatement::ColumnCount() const
     return sqlite3_column_count(m_stmt.get());
 }
 
+QByteArray TSqliteStatement::ColumnName(int column) const
+{
+    // Null for a column out of range, or when SQLite runs out of memory.
+    const char *name = sqlite3_column_name(m_stmt.get(), column);
+    return name ? QByteArray(name) : QByteArray();
+}
+
 // ---- TSqliteTransaction ------------------------------------------------------
 
 TSqliteTransaction::TSqliteTransaction(TSqliteDatabase &db, Behaviour behaviour)

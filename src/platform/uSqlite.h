@@ -116,6 +116,9 @@ public:
     QByteArray ColumnBlob(int column) const;  // raw bytes (empty for NULL)
     bool ColumnIsNull(int column) const;
     int ColumnCount() const;
+    // The name of a result column as the statement gives it (for SELECT *,
+    // the column's declared name); empty for a column out of range.
+    QByteArray ColumnName(int column) const;
 
     sqlite3_stmt *Handle() const noexcept { return m_stmt.get(); }
 

@@ -8,15 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <sqlite3.h>
 
 namespace dd::test {
 
 TTempCatalogue::TTempCatalogue()
 {
-    m_db = TCatalogueDb::Open(DbFile());
+    m_db = OpenCatalogue(DbFile());
     if (m_db && VideoTable().CreateTable(m_db))
-        m_db->RegisterWideUpper();
+        RegisterWideUpper(*m_db);
 }
 
 TTempCatalogue::~TTempCatalogue()
@@ -26,18 +25,23 @@ TTempCatalogue::~TTempCatalogue()
 
 qint64 TTempCatalogue::QueryInt(const QString &sql) const
 {
-    TStatement stmt = m_db->Prepare(sql);
-    if (!stmt || sqlite3_step(stmt.get()) != SQLITE_ROW)
+    try {
+        TSqliteStatement stmt(*m_db, sql.toUtf8().constData());
+        return stmt.Step() ? stmt.ColumnInt64(0) : -1;
+    } catch (const TSqliteError &) {
         return -1;
-    return ColumnInt(stmt.get(), 0);
+    }
 }
 
 QStringList TTempCatalogue::QueryTexts(const QString &sql) const
 {
     QStringList texts;
-    TStatement stmt = m_db->Prepare(sql);
-    while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW)
-        texts << ColumnText(stmt.get(), 0);
+    try {
+        TSqliteStatement stmt(*m_db, sql.toUtf8().constData());
+        while (stmt.Step())
+            texts << stmt.ColumnText(0);
+    } catch (const TSqliteError &) {
+    }
     return texts;
 }
 

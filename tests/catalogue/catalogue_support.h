@@ -9,7 +9,7 @@
 #include <memory>
 
 namespace dd {
-class TCatalogueDb;
+class TSqliteDatabase;
 }
 
 namespace dd::test {
@@ -20,7 +20,7 @@ public:
     ~TTempCatalogue();
     QString Path(const QString &name) const { return m_dir.filePath(name); }
     QString DbFile() const { return Path(QStringLiteral("catalogue.db3")); }
-    std::shared_ptr<TCatalogueDb> Db() const { return m_db; }
+    std::shared_ptr<TSqliteDatabase> Db() const { return m_db; }
     // Runs a query that answers one integer.
     qint64 QueryInt(const QString &sql) const;
     // The first column of every row, as text.
@@ -28,7 +28,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::shared_ptr<TCatalogueDb> m_db;
+    std::shared_ptr<TSqliteDatabase> m_db;
 };
 
 // A one-second 64x48 H.264 + AAC clip, made once per test process and copied

@@ -24,7 +24,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,15 +75,15 @@ protected:
     QString Folder(const QString &name) const { return m_dir.filePath(name); }
     qint64 Count(const QString &where) const
     {
-        TStatement stmt = m_common.Db()->Prepare("SELECT count(*) FROM VideoFichiers WHERE " + where);
-        return stmt && sqlite3_step(stmt.get()) == SQLITE_ROW ? ColumnInt(stmt.get(), 0) : -1;
+        TSqliteStatement stmt(*m_common.Db(), ("SELECT count(*) FROM VideoFichiers WHERE " + where).toUtf8().constData());
+        return stmt.Step() ? stmt.ColumnInt64(0) : -1;
     }
     QStringList Captions(const QString &sql) const
     {
         QStringList list;
-        TStatement stmt = m_common.Db()->Prepare(sql);
-        while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW)
-            list << ColumnText(stmt.get(), 0);
+        TSqliteStatement stmt(*m_common.Db(), sql.toUtf8().constData());
+        while (stmt.Step())
+            list << stmt.ColumnText(0);
         return list;
     }
     // Stores a row without touching the disk.
@@ -202,6 +201,45 @@ TEST_F(FileBox, EmptyRecallAndFilterOnlyChangeListed)
     EXPECT_EQ(m_box.ListedCount(), 3);
     EXPECT_TRUE(m_view.Selected.isEmpty());
     EXPECT_EQ(m_events, QStringList({"start", "end", "start", "end", "start", "end"}));
+}
+
+TEST_F(FileBox, AFailedFilterOrRemovalLeavesThePreviousList)
+{
+    for (const char *path : {"/m/a.mp4", "/m/b.mp4", "/m/c.mp4"})
+        Catalogue(QString::fromLatin1(path));
+    Catalogue("/m/other.mp4", false);
+    // A trigger of this connection only (nothing is stored) makes listing
+    // /m/b.mp4 fail, after the filter has emptied the list.
+    m_common.Db()->Exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE OF Listed ON VideoFichiers "
+                        "WHEN NEW.Listed=1 AND OLD.Caption='/m/b.mp4' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    m_view.Selected = {1};
+    EXPECT_FALSE(m_box.FilterCaptions("/m/"));
+    QStringList listed;
+    m_box.GetListedCaptions(listed);
+    EXPECT_EQ(listed, QStringList({"/m/a.mp4", "/m/b.mp4", "/m/c.mp4"}));
+    EXPECT_EQ(m_view.Selected, QList<int>({1}));
+    EXPECT_EQ(m_events, QStringList({"start", "end"}));
+    EXPECT_FALSE(m_common.Db()->InTransaction());
+
+    // Removing a selection is all or nothing too.
+    m_common.Db()->Exec("DROP TRIGGER refuse;"
+                        "CREATE TEMP TRIGGER refuse BEFORE UPDATE OF Listed ON VideoFichiers "
+                        "WHEN NEW.Listed=0 AND OLD.Caption='/m/c.mp4' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    m_view.Selected = {1, 3};
+    EXPECT_FALSE(m_box.ClearSelected());
+    EXPECT_EQ(m_box.ListedCount(), 3);
+    EXPECT_EQ(m_view.Selected, QList<int>({1, 3}));
+    EXPECT_FALSE(m_box.EmptyList());
+    EXPECT_EQ(m_box.ListedCount(), 3);
+    EXPECT_EQ(m_view.Selected, QList<int>({1, 3}));
+
+    m_common.Db()->Exec("DROP TRIGGER refuse;");
+    EXPECT_TRUE(m_box.FilterCaptions("/m/"));
+    EXPECT_EQ(m_box.ListedCount(), 4);
+    EXPECT_TRUE(m_view.Selected.isEmpty());
+    m_view.Selected = {1, 3};
+    EXPECT_TRUE(m_box.ClearSelected());
+    EXPECT_EQ(m_box.ListedCount(), 2);
 }
 
 TEST_F(FileBox, SortAcceptsOnlyColumnNames)

@@ -5,6 +5,7 @@
 
 #include "uCatalogueDates.h"
 #include "uCatalogueDb.h"
+#include "uRowReader.h"
 #include "uExifTool.h"
 #include "uTable.h"
 #include "uVideoFichier.h"
@@ -15,7 +16,6 @@
 #include <QLocale>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -251,17 +251,18 @@ TEST(FileRecord, RealClipStoresAndReadsBackEveryColumn)
     record.Comments = QStringList({"a", "b"});
     ASSERT_TRUE(record.Insert());
 
-    TStatement stmt = cat.Db()->Prepare("SELECT * FROM VideoFichiers WHERE numero=" + QString::number(record.Numero));
-    ASSERT_EQ(sqlite3_step(stmt.get()), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_count(stmt.get()), 36);
+    TSqliteStatement stmt(*cat.Db(), ("SELECT * FROM VideoFichiers WHERE numero=" + QByteArray::number(record.Numero)).constData());
+    ASSERT_TRUE(stmt.Step());
+    EXPECT_EQ(stmt.ColumnCount(), 36);
+    const TRowReader row(stmt);
     TVideoFichier back;
-    back.ReadRow(stmt.get());
-    EXPECT_TRUE(back.SameRow(stmt.get()));
+    back.ReadRow(row);
+    EXPECT_TRUE(back.SameRow(row));
     EXPECT_EQ(back.Exif, record.Exif);
     EXPECT_EQ(back.Comments, record.Comments);
     EXPECT_EQ(back.Caption, path);
     record.DateModify = back.DateModify; // the stored write time is taken at bind time
-    EXPECT_TRUE(record.SameRow(stmt.get()));
+    EXPECT_TRUE(record.SameRow(row));
 }
 
 TEST(FileRecord, CompareModifyDateAgainstTheStoredRow)
@@ -279,10 +280,10 @@ TEST(FileRecord, CompareModifyDateAgainstTheStoredRow)
     EXPECT_EQ(probe.CompareModifyDate(), 3);
     probe.Caption = QStringLiteral("/v/other.mp4");
     EXPECT_EQ(probe.CompareModifyDate(), 0);
-    TStatement exact = cat.Db()->Prepare("SELECT DateModify FROM VideoFichiers");
-    ASSERT_EQ(sqlite3_step(exact.get()), SQLITE_ROW);
+    TSqliteStatement exact(*cat.Db(), "SELECT DateModify FROM VideoFichiers");
+    ASSERT_TRUE(exact.Step());
     probe.Caption = QStringLiteral("/v/a.mp4");
-    probe.FileModifyDate = ColumnDouble(exact.get(), 0);
+    probe.FileModifyDate = exact.ColumnDouble(0);
     EXPECT_EQ(probe.CompareModifyDate(), 2);
 }
 

@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using namespace dd;
 
@@ -46,25 +45,25 @@ TEST(ScanTool, KilledMidScanLeavesAnIntactCatalogueOfCompleteRows)
     scan.waitForFinished();
 
     {
-        auto catalogue = TCatalogueDb::Open(db);
+        auto catalogue = OpenCatalogue(db);
         ASSERT_TRUE(catalogue);
-        TStatement check = catalogue->Prepare("PRAGMA integrity_check");
-        ASSERT_EQ(sqlite3_step(check.get()), SQLITE_ROW);
-        EXPECT_EQ(ColumnText(check.get(), 0), "ok");
-        TStatement rows = catalogue->Prepare("SELECT Caption, ListName, Folder, Width, Height, Listed, Exif, "
-                                             "Tome, LSize FROM VideoFichiers");
+        TSqliteStatement check(*catalogue, "PRAGMA integrity_check");
+        ASSERT_TRUE(check.Step());
+        EXPECT_EQ(check.ColumnText(0), "ok");
+        TSqliteStatement rows(*catalogue, "SELECT Caption, ListName, Folder, Width, Height, Listed, Exif, "
+                                          "Tome, LSize FROM VideoFichiers");
         int count = 0;
-        while (sqlite3_step(rows.get()) == SQLITE_ROW) {
+        while (rows.Step()) {
             ++count;
-            const QString caption = ColumnText(rows.get(), 0);
+            const QString caption = rows.ColumnText(0);
             EXPECT_TRUE(QFile::exists(caption)) << qPrintable(caption);
-            EXPECT_EQ(ColumnText(rows.get(), 2) + ColumnText(rows.get(), 1), caption);
-            EXPECT_EQ(ColumnInt(rows.get(), 3), 64) << qPrintable(caption);
-            EXPECT_EQ(ColumnInt(rows.get(), 4), 48) << qPrintable(caption);
-            EXPECT_EQ(ColumnInt(rows.get(), 5), 1);
-            EXPECT_TRUE(ColumnText(rows.get(), 6).contains("Image Width")) << qPrintable(caption);
-            EXPECT_EQ(ColumnText(rows.get(), 7), "Year 2021");
-            EXPECT_GT(ColumnInt(rows.get(), 8), 0);
+            EXPECT_EQ(rows.ColumnText(2) + rows.ColumnText(1), caption);
+            EXPECT_EQ(rows.ColumnInt(3), 64) << qPrintable(caption);
+            EXPECT_EQ(rows.ColumnInt(4), 48) << qPrintable(caption);
+            EXPECT_EQ(rows.ColumnInt(5), 1);
+            EXPECT_TRUE(rows.ColumnText(6).contains("Image Width")) << qPrintable(caption);
+            EXPECT_EQ(rows.ColumnText(7), "Year 2021");
+            EXPECT_GT(rows.ColumnInt(8), 0);
         }
         EXPECT_GE(count, seen - 1);
         EXPECT_LT(count, files);
@@ -79,11 +78,12 @@ TEST(ScanTool, KilledMidScanLeavesAnIntactCatalogueOfCompleteRows)
     EXPECT_EQ(output.count("\nfile: ") + (output.startsWith("file: ") ? 1 : 0), files);
     EXPECT_EQ(output.count("folder: "), 7);
     EXPECT_TRUE(output.endsWith(QString("listed: %1\n").arg(files).toUtf8())) << output.right(60).constData();
-    auto catalogue = TCatalogueDb::Open(db);
-    TStatement distinct = catalogue->Prepare("SELECT count(*), count(DISTINCT Caption) FROM VideoFichiers");
-    ASSERT_EQ(sqlite3_step(distinct.get()), SQLITE_ROW);
-    EXPECT_EQ(ColumnInt(distinct.get(), 0), files);
-    EXPECT_EQ(ColumnInt(distinct.get(), 1), files);
+    auto catalogue = OpenCatalogue(db);
+    ASSERT_TRUE(catalogue);
+    TSqliteStatement distinct(*catalogue, "SELECT count(*), count(DISTINCT Caption) FROM VideoFichiers");
+    ASSERT_TRUE(distinct.Step());
+    EXPECT_EQ(distinct.ColumnInt(0), files);
+    EXPECT_EQ(distinct.ColumnInt(1), files);
 }
 
 TEST(ScanTool, RefusesBadArgumentsAndAnUnusableDatabase)

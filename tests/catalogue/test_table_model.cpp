@@ -5,6 +5,7 @@
 
 #include "uBaseItem.h"
 #include "uCatalogueDb.h"
+#include "uRowReader.h"
 #include "uTable.h"
 #include "uTableSource.h"
 #include "uVideoFichier.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using namespace dd;
 using dd::test::TTempCatalogue;
@@ -37,15 +37,15 @@ public:
     {
     }
     qint32 Weight = 0;
-    bool BindValues(sqlite3_stmt *stmt) override
+    bool BindValues(TSqliteStatement &stmt) override
     {
         const bool ok = TCaption::BindValues(stmt);
-        return BindInt(stmt, 5, Weight) && ok;
+        return BindColumn(stmt, "Weight", Weight) && ok;
     }
-    void ReadRow(sqlite3_stmt *stmt) override
+    void ReadRow(const TRowReader &row) override
     {
-        TCaption::ReadRow(stmt);
-        Weight = qint32(ColumnInt(stmt, 5));
+        TCaption::ReadRow(row);
+        Weight = qint32(row.Int("Weight"));
     }
 };
 
@@ -53,7 +53,7 @@ class TableModel : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_db = TCatalogueDb::Open(m_dir.filePath(QStringLiteral("notes.db3")));
+        m_db = OpenCatalogue(m_dir.filePath(QStringLiteral("notes.db3")));
         ASSERT_TRUE(m_db);
         ASSERT_TRUE(m_table.CreateTable(m_db));
     }
@@ -66,7 +66,7 @@ protected:
         return note;
     }
     QTemporaryDir m_dir;
-    std::shared_ptr<TCatalogueDb> m_db;
+    std::shared_ptr<TSqliteDatabase> m_db;
     TTable m_table{QStringLiteral("Notes"), NoteColumns()};
 };
 
@@ -100,37 +100,37 @@ TEST(CatalogueOpen, NewFileIsUtf16WithTableAndIndexAndReopensUnchanged)
     const QString file = dir.filePath(QStringLiteral("a/b/c/DoDidove.db3"));
     QDir().mkpath(QFileInfo(file).absolutePath());
     {
-        auto db = TCatalogueDb::Open(file);
+        auto db = OpenCatalogue(file);
         ASSERT_TRUE(db);
         TTable table(QStringLiteral("VideoFichiers"), VideoColumns());
         ASSERT_TRUE(table.CreateTable(db));
         EXPECT_EQ(table.Db(), db);
-        TStatement stmt = db->Prepare(QStringLiteral("PRAGMA encoding"));
-        ASSERT_EQ(sqlite3_step(stmt.get()), SQLITE_ROW);
-        EXPECT_EQ(ColumnText(stmt.get(), 0), "UTF-16le");
+        TSqliteStatement stmt(*db, "PRAGMA encoding");
+        ASSERT_TRUE(stmt.Step());
+        EXPECT_EQ(stmt.ColumnText(0), "UTF-16le");
     }
-    auto db = TCatalogueDb::Open(file);
+    auto db = OpenCatalogue(file);
+    ASSERT_TRUE(db);
     TTable table(QStringLiteral("VideoFichiers"), VideoColumns());
     ASSERT_TRUE(table.CreateTable(db));
-    TStatement stmt = db->Prepare(QStringLiteral("SELECT type, name FROM sqlite_master WHERE name LIKE '%Video%' "
-                                                 "ORDER BY name"));
+    TSqliteStatement stmt(*db, "SELECT type, name FROM sqlite_master WHERE name LIKE '%Video%' ORDER BY name");
     QStringList names;
-    while (sqlite3_step(stmt.get()) == SQLITE_ROW)
-        names << ColumnText(stmt.get(), 0) + ":" + ColumnText(stmt.get(), 1);
+    while (stmt.Step())
+        names << stmt.ColumnText(0) + ":" + stmt.ColumnText(1);
     EXPECT_EQ(names, QStringList({"table:VideoFichiers", "index:xVideoFichiers_Caption"}));
 }
 
 TEST(CatalogueOpen, FailedCreateLeavesNoTransactionAndNoBinding)
 {
     QTemporaryDir dir;
-    auto db = TCatalogueDb::Open(dir.filePath(QStringLiteral("x.db3")));
+    auto db = OpenCatalogue(dir.filePath(QStringLiteral("x.db3")));
     ASSERT_TRUE(db);
     // A name SQL cannot take makes the CREATE fail after BEGIN.
     TTable bad(QStringLiteral("bad name"), CaptionColumns());
     EXPECT_FALSE(bad.CreateTable(db));
     EXPECT_EQ(bad.Db(), nullptr);
-    EXPECT_NE(sqlite3_get_autocommit(db->Handle()), 0);
-    EXPECT_FALSE(TCatalogueDb::Open(dir.filePath(QStringLiteral("missing/dir/x.db3"))));
+    EXPECT_FALSE(db->InTransaction());
+    EXPECT_FALSE(OpenCatalogue(dir.filePath(QStringLiteral("missing/dir/x.db3"))));
 }
 
 TEST(CatalogueOpen, CollationIgnoresCaseAndWideUpperUppercases)
@@ -222,7 +222,7 @@ TEST_F(TableModel, SourcePagesInOrderAndReleasesItsStatement)
     source.Setup(m_db, QStringLiteral("Notes"), QStringLiteral("Weight DESC"), QStringLiteral("Weight > 0"));
     EXPECT_EQ(source.Count(), 0);
     EXPECT_FALSE(source.Open(0, 3));
-    EXPECT_EQ(source.CurrentStatement(), nullptr);
+    EXPECT_EQ(source.CurrentRow(), nullptr);
 
     for (int w = 0; w <= 7; ++w)
         Stored(QStringLiteral("/v/%1.mp4").arg(w), w);
