@@ -99,6 +99,28 @@ void TKwFileBox::StopScan()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+void TKwFileBox::BeginJob()
+{
+    m_aborting = false;
+    m_busy = true;
+}
+
+void TKwFileBox::EndJob(bool anotherPending)
+{
+    m_aborting = false;
+    m_busy = anotherPending;
+}
+
+void TKwFileBox::RunReport(const std::function<void()> &report)
+{
+    ++m_reportDepth;
+    struct TLeave {
+        int &depth;
+        ~TLeave() { --depth; }
+    } leave{m_reportDepth};
+    report();
+}
+
 std::unique_ptr<TSRFichier> TKwFileBox::CreateItem(const QString &path)
 {
     if (!m_itemClass)

@@ -120,6 +120,20 @@ public:
     bool SavePlayList(const QString &fileName, const QString &title, const QString &slogan) const;
     TTableSource &Source() { return m_source; }
 
+    // --- the worker's side (TThreadOpen)
+    // A job was handed over: busy from now on, so that a StopScan that
+    // follows at once waits for it.  Any thread.
+    void JobHandedOver() { m_busy = true; }
+    // Worker thread: a job begins (no abort pending, busy).
+    void BeginJob();
+    // Worker thread: the job ended; still busy when another job was handed
+    // over meanwhile.
+    void EndJob(bool anotherPending);
+    // Main thread: runs a handler of one of the worker's reports.  StopScan
+    // called from within it only asks the worker to stop, since the worker is
+    // waiting for the handler.
+    void RunReport(const std::function<void()> &report);
+
     // --- actions (owned by the component)
     TWStringsAction *saFileNames = nullptr;
     TBooleanAction *baOpenlastFiles = nullptr;
@@ -152,7 +166,6 @@ protected:
     void AttachHandlers() override;
 
 private:
-    friend class TThreadOpen;
     void StartJob(quint8 job, const QStringList &paths);
     // "Listed=1", and the filter condition while the filter is on.
     QString ListedWhere() const;

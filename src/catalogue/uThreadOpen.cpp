@@ -97,9 +97,7 @@ void TThreadOpen::Resume(quint8 job, const QStringList &paths)
         m_job = job;
         m_paths = paths;
         m_pending = true;
-        // Busy from the moment the job is handed over, so a StopScan that
-        // follows at once waits for it.
-        m_box->m_busy = true;
+        m_box->JobHandedOver();
     }
     m_wake.notify_all();
 }
@@ -108,16 +106,7 @@ template <typename F>
 void TThreadOpen::OnMain(F &&f)
 {
     QMetaObject::invokeMethod(
-        m_box,
-        [box = m_box, &f] {
-            struct TDepth {
-                int &depth;
-                explicit TDepth(int &d) : depth(d) { ++depth; }
-                ~TDepth() { --depth; }
-            } inReport(box->m_reportDepth);
-            f();
-        },
-        Qt::BlockingQueuedConnection);
+        m_box, [box = m_box, &f] { box->RunReport(f); }, Qt::BlockingQueuedConnection);
 }
 
 void TThreadOpen::run()
@@ -136,8 +125,7 @@ void TThreadOpen::run()
             job = m_job;
             paths = m_paths;
         }
-        m_box->m_aborting = false;
-        m_box->m_busy = true;
+        m_box->BeginJob();
         m_foundCount = 0;
         OnMain([box = m_box] {
             if (box->OnOpenStart)
@@ -149,11 +137,10 @@ void TThreadOpen::run()
             qWarning() << "scan: job" << job << "ended by an error:" << error.what();
         }
         m_visited.clear();
-        m_box->m_aborting = false;
         {
             // A job handed over meanwhile (from a report handler) keeps it busy.
             std::lock_guard lock(m_lock);
-            m_box->m_busy = m_pending;
+            m_box->EndJob(m_pending);
         }
         OnMain([box = m_box] {
             if (box->OnOpenEnd)
@@ -168,7 +155,7 @@ void TThreadOpen::RunJob(quint8 job, const QStringList &paths)
     switch (job) {
     case JobFiles:
         for (const QString &path : paths) {
-            if (m_box->m_aborting)
+            if (m_box->Aborting())
                 break;
             m_foundCount += Scan(path, false);
         }
@@ -188,7 +175,7 @@ void TThreadOpen::RunJob(quint8 job, const QStringList &paths)
     case JobAll:
         m_stayOnDevice = true;
         for (const QString &volume : LocalVolumes()) {
-            if (m_box->m_aborting)
+            if (m_box->Aborting())
                 break;
             struct stat info {};
             if (stat(QFile::encodeName(volume).constData(), &info) != 0)
@@ -204,7 +191,7 @@ void TThreadOpen::RunJob(quint8 job, const QStringList &paths)
         QStringList names;
         OnMain([&names] { names = ReadClipboardFiles(); });
         for (const QString &name : names) {
-            if (m_box->m_aborting)
+            if (m_box->Aborting())
                 break;
             if (name.size() > kMaxPastedName || name.isEmpty())
                 continue;
@@ -230,7 +217,7 @@ void TThreadOpen::ScanPlayList(const QString &fileName)
     // A relative line names a file beside the playlist.
     const QString base = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
     for (const QString &line : lines) {
-        if (m_box->m_aborting)
+        if (m_box->Aborting())
             break;
         m_foundCount += Scan(line.startsWith(QLatin1Char('/')) ? line : base + line, false);
     }
@@ -238,7 +225,7 @@ void TThreadOpen::ScanPlayList(const QString &fileName)
 
 int TThreadOpen::Scan(const QString &pattern, bool recurse)
 {
-    if (m_box->m_aborting)
+    if (m_box->Aborting())
         return 0;
     const qsizetype slash = pattern.lastIndexOf(QLatin1Char('/'));
     const QString folder = pattern.left(slash + 1);
@@ -277,7 +264,7 @@ int TThreadOpen::Scan(const QString &pattern, bool recurse)
 
     int count = 0;
     for (const QString &name : names) {
-        if (m_box->m_aborting)
+        if (m_box->Aborting())
             break;
         const QString path = folder + name;
         TDirEntry entry;
@@ -305,7 +292,7 @@ int TThreadOpen::Scan(const QString &pattern, bool recurse)
         const QString extension = ExtractExtension(name).toLower();
         if (m_box->OnOpenTestExtension && !m_box->OnOpenTestExtension(extension))
             continue;
-        if (m_box->m_aborting)
+        if (m_box->Aborting())
             break;
         m_currentPath = path;
         std::unique_ptr<TSRFichier> record = m_box->CreateItem(path);
