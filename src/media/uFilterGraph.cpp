@@ -373,9 +373,7 @@ HRESULT TFilterGraph::ChangeState(GstState target)
             current >= GST_STATE_PAUSED) {
             gint64 pos = 0;
             gst_element_query_position(m_pipeline.Get(), GST_FORMAT_TIME, &pos);
-            gst_element_seek(m_pipeline.Get(), m_rate, GST_FORMAT_TIME,
-                             GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
-                             pos < 0 ? 0 : pos, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+            FlushingSeek(m_rate, pos);
         }
     }
     return S_OK;
@@ -484,6 +482,13 @@ HRESULT TFilterGraph::GetDuration(std::int64_t &duration)
     return S_OK;
 }
 
+bool TFilterGraph::FlushingSeek(double rate, std::int64_t positionNs)
+{
+    return gst_element_seek(m_pipeline.Get(), rate, GST_FORMAT_TIME,
+                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
+                            std::max<std::int64_t>(0, positionNs), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+}
+
 HRESULT TFilterGraph::SetPositions(std::int64_t position)
 {
     return SeekNanoseconds(gint64(ToNanoseconds(position)));
@@ -491,10 +496,7 @@ HRESULT TFilterGraph::SetPositions(std::int64_t position)
 
 HRESULT TFilterGraph::SeekNanoseconds(std::int64_t position)
 {
-    const bool ok = gst_element_seek(m_pipeline.Get(), m_rate, GST_FORMAT_TIME,
-                                     GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
-                                     std::max<std::int64_t>(0, position), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
-    return ok ? S_OK : E_FAIL;
+    return FlushingSeek(m_rate, position) ? S_OK : E_FAIL;
 }
 
 HRESULT TFilterGraph::SetRate(double rate)
@@ -511,10 +513,7 @@ HRESULT TFilterGraph::SetRate(double rate)
     gint64 pos = 0;
     if (!gst_element_query_position(m_pipeline.Get(), GST_FORMAT_TIME, &pos) || pos < 0)
         pos = 0;
-    const bool ok = gst_element_seek(m_pipeline.Get(), rate, GST_FORMAT_TIME,
-                                     GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
-                                     pos, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
-    return ok ? S_OK : E_FAIL;
+    return FlushingSeek(rate, pos) ? S_OK : E_FAIL;
 }
 
 HRESULT TFilterGraph::StepFrame(GstElement *videoSink)
@@ -545,9 +544,7 @@ void TFilterGraph::RestoreReferenceClock()
     // The running time moved on without the clock: start again from the
     // current frame so that the sinks and the clock agree.
     if (pos >= 0)
-        gst_element_seek(m_pipeline.Get(), m_rate, GST_FORMAT_TIME,
-                         GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET, pos,
-                         GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+        FlushingSeek(m_rate, pos);
 }
 
 void TFilterGraph::SetVolume(int volume)

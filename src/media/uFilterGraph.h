@@ -167,6 +167,9 @@ private:
     static GstBusSyncReply BusSync(GstBus *bus, GstMessage *message, gpointer self);
     void HandleMessage(TMessage &message);
     HRESULT ChangeState(GstState target);
+    // A flushing, accurate seek of the whole graph to `positionNs` (clamped
+    // at 0) with `rate`, the stop left as it is; false when refused.
+    bool FlushingSeek(double rate, std::int64_t positionNs);
     void ApplyVolume();
     std::vector<TGstRef<GstElement>> Children() const;
 
