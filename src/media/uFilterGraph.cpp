@@ -1,6 +1,7 @@
 #include "uFilterGraph.h"
 
 #include "uAudioRenderer.h"
+#include "uGstIterate.h"
 
 #include <QByteArray>
 #include <cmath>
@@ -169,28 +170,14 @@ std::vector<TGstRef<GstElement>> TFilterGraph::Children() const
 std::vector<TGstRef<GstElement>> TFilterGraph::Sinks() const
 {
     std::vector<TGstRef<GstElement>> out;
-    GstIterator *it = gst_bin_iterate_recurse(GST_BIN(m_pipeline.Get()));
-    GValue item = G_VALUE_INIT;
-    bool done = false;
-    while (!done) {
-        switch (gst_iterator_next(it, &item)) {
-        case GST_ITERATOR_OK: {
-            auto *e = GST_ELEMENT(g_value_get_object(&item));
+    ForEachIterated<GstElement>(
+        gst_bin_iterate_recurse(GST_BIN(m_pipeline.Get())),
+        [&](GstElement *e) {
             if (IsRealSink(e))
                 out.push_back(TGstRef<GstElement>::Ref(e));
-            g_value_reset(&item);
-            break;
-        }
-        case GST_ITERATOR_RESYNC:
-            out.clear();
-            gst_iterator_resync(it);
-            break;
-        default:
-            done = true;
-        }
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
+            return true;
+        },
+        [&] { out.clear(); });
     return out;
 }
 
@@ -327,19 +314,10 @@ void TFilterGraph::DisconnectAll()
         // Locked filters (a splitter still holding its pads) follow the graph.
         gst_element_set_locked_state(child.Get(), FALSE);
         gst_element_set_state(child.Get(), GST_STATE_NULL);
-        GstIterator *it = gst_element_iterate_src_pads(child.Get());
-        GValue item = G_VALUE_INIT;
-        while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-            auto *pad = GST_PAD(g_value_get_object(&item));
-            if (Failed(Disconnect(pad))) {
-                g_value_unset(&item);
-                gst_iterator_free(it);
-                throw EGraphError(ResultText(E_FAIL), E_FAIL);
-            }
-            g_value_reset(&item);
-        }
-        g_value_unset(&item);
-        gst_iterator_free(it);
+        bool disconnected = true;
+        ForEachSourcePad(child.Get(), [&](GstPad *pad) { return disconnected = !Failed(Disconnect(pad)); });
+        if (!disconnected)
+            throw EGraphError(ResultText(E_FAIL), E_FAIL);
     }
 }
 

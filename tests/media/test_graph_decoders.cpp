@@ -1,6 +1,7 @@
 // Filter records in a real graph, decoder links through the real preferences
 // store, the private folder and hardware settings on a private settings hive,
-// the audio renderer's volume scale and the DV manager's events.
+// the audio renderer's volume scale, the DV manager's events and the walks
+// over an element's pads.
 
 #include "media_test_support.h"
 
@@ -8,6 +9,7 @@
 #include "uDVMan.h"
 #include "uDecoderSlots.h"
 #include "uDecoders.h"
+#include "uGstIterate.h"
 #include "uPreferences.h"
 #include "uScriptedDialogService.h"
 #include "uSettingsHive.h"
@@ -226,6 +228,39 @@ TEST(AudioRenderer, VolumeScaleToAttenuation)
     graph.SetVolume(1000);
     ASSERT_EQ(graph.AddFilter(renderer.Get(), TAudioRenderer::kName), S_OK);
     EXPECT_EQ(TAudioRenderer::FromElement(renderer.Get())->Volume(), 1000) << "the graph's volume reaches a renderer added later";
+}
+
+TEST(GstIterate, EveryWayOutOfAWalkGivesBackTheReferencesItTook)
+{
+    test::InitGStreamer();
+    const TGstRef<GstElement> tee = TGstRef<GstElement>::Sink(gst_element_factory_make("tee", nullptr));
+    ASSERT_TRUE(tee);
+    GstPad *pads[2] = {gst_element_request_pad_simple(tee.Get(), "src_%u"),
+                       gst_element_request_pad_simple(tee.Get(), "src_%u")};
+    const auto refs = [&] {
+        return std::vector<int>{GST_OBJECT_REFCOUNT_VALUE(tee.Get()), GST_OBJECT_REFCOUNT_VALUE(pads[0]),
+                                GST_OBJECT_REFCOUNT_VALUE(pads[1])};
+    };
+    const std::vector<int> before = refs();
+
+    int visited = 0;
+    EXPECT_TRUE(ForEachSourcePad(tee.Get(), [&](GstPad *) { return ++visited > 0; }));
+    EXPECT_EQ(visited, 2);
+    EXPECT_EQ(refs(), before) << "walked to the end";
+
+    visited = 0;
+    EXPECT_TRUE(ForEachSourcePad(tee.Get(), [&](GstPad *) { return ++visited < 1; }));
+    EXPECT_EQ(visited, 1);
+    EXPECT_EQ(refs(), before) << "stopped by the visitor";
+
+    EXPECT_THROW(ForEachSourcePad(tee.Get(), [](GstPad *) -> bool { throw std::runtime_error("visit"); }),
+                 std::runtime_error);
+    EXPECT_EQ(refs(), before) << "left by an exception";
+
+    for (GstPad *pad : pads) {
+        gst_element_release_request_pad(tee.Get(), pad);
+        gst_object_unref(pad);
+    }
 }
 
 TEST(DVMan, CodesAndScenesReachTheEvents)
