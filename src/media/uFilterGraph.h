@@ -45,6 +45,9 @@ private:
 
 enum class TFilterState { Uninitialised, Stopped, Paused, Running };
 
+// The two kinds of stream a graph plays.
+enum class TStreamKind { Video, Audio };
+
 // Seeking capability bits (the historic values).
 enum : unsigned {
     AM_SEEKING_CanSeekAbsolute = 0x1,

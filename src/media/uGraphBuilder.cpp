@@ -111,8 +111,8 @@ std::uint8_t TGraphBuilder::BuildGraph(const QString &path)
     if (source->Load(path) != S_OK)
         return Fail(QStringLiteral("the file does not load: %1").arg(source->ErrorText()));
 
-    const TGstRef<GstPad> videoPin = source->FindPin(true);
-    const TGstRef<GstPad> audioPin = source->FindPin(false);
+    const TGstRef<GstPad> videoPin = source->FindPin(TStreamKind::Video);
+    const TGstRef<GstPad> audioPin = source->FindPin(TStreamKind::Audio);
 
     if (!audioPin) {
         if (AudioSlot)

@@ -185,12 +185,14 @@ void TSplitterSource::StreamAdded(GstPad *pad)
     const char *media = caps && !gst_caps_is_empty(caps.Get()) ? gst_structure_get_name(gst_caps_get_structure(caps.Get(), 0)) : "";
     TStream stream;
     stream.DecodePad = TGstRef<GstPad>::Ref(pad);
-    stream.Video = g_str_has_prefix(media, "video/") || g_str_has_prefix(media, "image/");
-    stream.Audio = g_str_has_prefix(media, "audio/");
+    if (g_str_has_prefix(media, "video/") || g_str_has_prefix(media, "image/"))
+        stream.Kind = TStreamKind::Video;
+    else if (g_str_has_prefix(media, "audio/"))
+        stream.Kind = TStreamKind::Audio;
     stream.BlockProbe = gst_pad_add_probe(
         pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM), HoldData, nullptr,
         nullptr);
-    if (stream.Video || stream.Audio) {
+    if (stream.Kind) {
         GstElement *queue = gst_element_factory_make("queue", nullptr);
         gst_bin_add(GST_BIN(m_bin), queue); // takes the floating ref
         const TGstRef<GstPad> queueSink = TGstRef<GstPad>::Adopt(gst_element_get_static_pad(queue, "sink"));
@@ -213,11 +215,11 @@ void TSplitterSource::StreamsComplete()
     m_changed.notify_all();
 }
 
-TGstRef<GstPad> TSplitterSource::FindPin(bool video) const
+TGstRef<GstPad> TSplitterSource::FindPin(TStreamKind kind) const
 {
     std::lock_guard lock(m_lock);
     for (const TStream &s : m_streams) {
-        if (s.Output && (video ? s.Video : s.Audio) && !gst_pad_is_linked(s.Output.Get()))
+        if (s.Output && s.Kind == kind && !gst_pad_is_linked(s.Output.Get()))
             return s.Output;
     }
     return {};

@@ -17,6 +17,7 @@
 #include "uFilterGraph.h"
 
 #include <condition_variable>
+#include <optional>
 #include <vector>
 
 namespace dd {
@@ -35,9 +36,9 @@ public:
     HRESULT Load(const QString &path);
     QString ErrorText() const;
 
-    // The first output pin whose stream has the major type ("vids" video,
-    // "auds" audio) and that is not connected yet; null when none.
-    TGstRef<GstPad> FindPin(bool video) const;
+    // The first output pin whose stream is of `kind` and that is not
+    // connected yet; null when none.
+    TGstRef<GstPad> FindPin(TStreamKind kind) const;
     int StreamCount() const;
 
     void GraphStarting() override;
@@ -53,8 +54,7 @@ private:
         TGstRef<GstPad> DecodePad; // decodebin's pad
         TGstRef<GstPad> Output;    // our ghost pad
         gulong BlockProbe = 0;
-        bool Video = false;
-        bool Audio = false;
+        std::optional<TStreamKind> Kind; // none: neither video nor audio
     };
 
     GstElement *m_bin = nullptr;    // the element owns us
