@@ -65,22 +65,67 @@ std::uint8_t TGraphBuilder::Fail(const QString &why)
     return kBuildFailed;
 }
 
-bool TGraphBuilder::ConnectBranch(GstPad *sourcePin, GstElement *notifier, TFilterRec *decoder, GstElement *renderer)
+TGraphBuilder::TBranch TGraphBuilder::Branch(TStreamKind kind) const
+{
+    if (kind == TStreamKind::Video)
+        return {VideoSlot, VideoDecoderMan, m_videoNotifier.Get(), m_videoRenderer.Get()};
+    return {AudioSlot, AudioDecoderMan, m_audioNotifier.Get(), m_audioRenderer.Get()};
+}
+
+bool TGraphBuilder::ConnectBranch(GstPad *sourcePin, const TBranch &branch)
 {
     TFilterGraph &graph = m_navman.Graph();
-    GstElement *decoderFilter = decoder ? decoder->Instance() : nullptr;
-    if (!decoderFilter || !graph.Contains(decoderFilter) || !graph.Contains(renderer)) {
+    GstElement *decoderFilter = branch.Decoder ? branch.Decoder->Instance() : nullptr;
+    if (!decoderFilter || !graph.Contains(decoderFilter) || !graph.Contains(branch.Renderer)) {
         m_failure = QStringLiteral("the decoder or the renderer is not in the graph");
         return false;
     }
-    HRESULT hr = graph.ConnectDirect(sourcePin, InputPin(notifier).Get());
+    HRESULT hr = graph.ConnectDirect(sourcePin, InputPin(branch.Notifier).Get());
     if (hr == S_OK)
-        hr = graph.ConnectDirect(OutputPin(notifier).Get(), InputPin(decoderFilter).Get());
+        hr = graph.ConnectDirect(OutputPin(branch.Notifier).Get(), InputPin(decoderFilter).Get());
     if (hr == S_OK)
-        hr = graph.ConnectDirect(OutputPin(decoderFilter).Get(), InputPin(renderer).Get());
+        hr = graph.ConnectDirect(OutputPin(decoderFilter).Get(), InputPin(branch.Renderer).Get());
     if (hr != S_OK)
         m_failure = ResultText(hr);
     return hr == S_OK;
+}
+
+void TGraphBuilder::StartNotifier(TStreamKind kind)
+{
+    if (kind == TStreamKind::Audio) {
+        if (auto *a = TAudioNotifier::FromElement(m_audioNotifier.Get())) {
+            a->SetManagerWindow(AudioManagerWindow);
+            a->SetNotify(true);
+        }
+        return;
+    }
+    if (auto *v = TVideoNotifier::FromElement(m_videoNotifier.Get())) {
+        v->SetFrameDurationNotify(true);
+        v->SetNavigationWindow(NavigationWindow);
+        if (OnVideoPresent)
+            OnVideoPresent();
+        v->SetManagerWindow(VideoManagerWindow);
+        v->SetNotify(true);
+    }
+}
+
+bool TGraphBuilder::BuildBranch(TStreamKind kind, GstPad *sourcePin)
+{
+    const TBranch branch = Branch(kind);
+    if (!sourcePin) {
+        if (branch.Decoder)
+            branch.Decoder->RemoveFromGraph();
+        TFilterGraph &graph = m_navman.Graph();
+        graph.RemoveFilter(branch.Renderer);
+        graph.RemoveFilter(branch.Notifier);
+        return true;
+    }
+    if (!ConnectBranch(sourcePin, branch))
+        return false;
+    if (branch.DecoderMan)
+        branch.DecoderMan->AttachBranch(m_navman, branch.Notifier, branch.Decoder->Instance(), branch.Renderer);
+    StartNotifier(kind);
+    return true;
 }
 
 std::uint8_t TGraphBuilder::BuildGraph(const QString &path)
@@ -114,43 +159,10 @@ std::uint8_t TGraphBuilder::BuildGraph(const QString &path)
     const TGstRef<GstPad> videoPin = source->FindPin(TStreamKind::Video);
     const TGstRef<GstPad> audioPin = source->FindPin(TStreamKind::Audio);
 
-    if (!audioPin) {
-        if (AudioSlot)
-            AudioSlot->RemoveFromGraph();
-        graph.RemoveFilter(m_audioRenderer.Get());
-        graph.RemoveFilter(m_audioNotifier.Get());
-    } else {
-        if (!ConnectBranch(audioPin.Get(), m_audioNotifier.Get(), AudioSlot, m_audioRenderer.Get()))
-            return Fail(QStringLiteral("the audio stream cannot be connected: %1").arg(m_failure));
-        if (AudioDecoderMan)
-            AudioDecoderMan->AttachBranch(m_navman, m_audioNotifier.Get(), AudioSlot->Instance(),
-                                          m_audioRenderer.Get());
-        if (auto *a = TAudioNotifier::FromElement(m_audioNotifier.Get())) {
-            a->SetManagerWindow(AudioManagerWindow);
-            a->SetNotify(true);
-        }
-    }
-
-    if (!videoPin) {
-        if (VideoSlot)
-            VideoSlot->RemoveFromGraph();
-        graph.RemoveFilter(m_videoRenderer.Get());
-        graph.RemoveFilter(m_videoNotifier.Get());
-    } else {
-        if (!ConnectBranch(videoPin.Get(), m_videoNotifier.Get(), VideoSlot, m_videoRenderer.Get()))
-            return Fail(QStringLiteral("the video stream cannot be connected: %1").arg(m_failure));
-        if (VideoDecoderMan)
-            VideoDecoderMan->AttachBranch(m_navman, m_videoNotifier.Get(), VideoSlot->Instance(),
-                                          m_videoRenderer.Get());
-        if (auto *v = TVideoNotifier::FromElement(m_videoNotifier.Get())) {
-            v->SetFrameDurationNotify(true);
-            v->SetNavigationWindow(NavigationWindow);
-            if (OnVideoPresent)
-                OnVideoPresent();
-            v->SetManagerWindow(VideoManagerWindow);
-            v->SetNotify(true);
-        }
-    }
+    if (!BuildBranch(TStreamKind::Audio, audioPin.Get()))
+        return Fail(QStringLiteral("the audio stream cannot be connected: %1").arg(m_failure));
+    if (!BuildBranch(TStreamKind::Video, videoPin.Get()))
+        return Fail(QStringLiteral("the video stream cannot be connected: %1").arg(m_failure));
 
     if (OnResetMedia)
         OnResetMedia();

@@ -60,7 +60,22 @@ public:
     QString FailureText() const { return m_failure; }
 
 private:
-    bool ConnectBranch(GstPad *sourcePin, GstElement *notifier, TFilterRec *decoder, GstElement *renderer);
+    // What one stream kind's branch is made of.
+    struct TBranch {
+        TFilterRec *Decoder;
+        TDecoderMan *DecoderMan;
+        GstElement *Notifier;
+        GstElement *Renderer;
+    };
+    TBranch Branch(TStreamKind kind) const;
+    // Connects `sourcePin` (the source's stream of `kind`) through the
+    // branch's notifier and decoder to its renderer, tells the decoder manager
+    // and starts the notifier; with no pin, takes the branch's filters out of
+    // the graph.  False, with m_failure set, when the stream cannot be
+    // connected.
+    bool BuildBranch(TStreamKind kind, GstPad *sourcePin);
+    bool ConnectBranch(GstPad *sourcePin, const TBranch &branch);
+    void StartNotifier(TStreamKind kind);
     std::uint8_t Fail(const QString &why);
 
     TGrapheMan &m_navman;
