@@ -9,8 +9,10 @@
 // SECTION is one of first, process, steps, rate, decode (default: all of them).
 // With BENCH_VERBOSE set in the environment every run is printed as well.
 
+#include "uAudioRenderer.h"
 #include "uDVMan.h"
 #include "uGraphBuilder.h"
+#include "uVideoRenderer.h"
 #include "uNotifierBase.h"
 
 #include <QCoreApplication>

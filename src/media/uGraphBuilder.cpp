@@ -1,17 +1,31 @@
 #include "uGraphBuilder.h"
 
 #include "uAudioNotifier.h"
+#include "uAudioRenderer.h"
+#include "uDecoderMan.h"
+#include "uDecoders.h"
+#include "uGrapheMan.h"
 #include "uSplitterSource.h"
 #include "uVideoNotifier.h"
+#include "uVideoRenderer.h"
 
 #include <QDebug>
 
 namespace dd {
 
-TGraphBuilder::TGraphBuilder(TGrapheMan &navman, TVideoRenderer::TOutput output)
+TGraphBuilder::TGraphBuilder(TGrapheMan &navman) : TGraphBuilder(navman, TVideoOutput::Planar) {}
+
+TGraphBuilder::TGraphBuilder(TGrapheMan &navman, TVideoOutput output)
     : m_navman(navman), m_videoRenderer(TVideoRenderer::Create(output)), m_audioRenderer(TAudioRenderer::Create()),
       m_videoNotifier(TVideoNotifier::Create()), m_audioNotifier(TAudioNotifier::Create())
 {
+}
+
+TGraphBuilder::~TGraphBuilder() = default;
+
+TVideoRenderer *TGraphBuilder::VideoRenderer() const
+{
+    return TVideoRenderer::FromElement(m_videoRenderer.Get());
 }
 
 void TGraphBuilder::UseSystemDecoders()

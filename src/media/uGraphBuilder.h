@@ -10,21 +10,32 @@
 // always directly.  Results: kBuildVideoAudio, kBuildVideoOnly,
 // kBuildAudioOnly, kBuildFailed (uBuildThread.h).
 
-#include "uAudioRenderer.h"
-#include "uBuildThread.h"
-#include "uDecoderMan.h"
-#include "uDecoders.h"
-#include "uGrapheMan.h"
-#include "uVideoRenderer.h"
+#include "uBuildThread.h" // the build results
+#include "uFilterGraph.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
 
 namespace dd {
+
+class TDecoderMan;
+class TFilterRec;
+class TGrapheMan;
+class TVideoRenderer;
+enum class TVideoOutput;
 
 class TGraphBuilder {
 public:
     static constexpr const char *kAudioNotifierName = "Kw Audio Notifier";
     static constexpr const char *kVideoNotifierName = "Kw Video Notifier";
 
-    explicit TGraphBuilder(TGrapheMan &navman, TVideoRenderer::TOutput output = TVideoRenderer::TOutput::Planar);
+    // The video renderer delivers planar frames unless told otherwise.
+    explicit TGraphBuilder(TGrapheMan &navman);
+    TGraphBuilder(TGrapheMan &navman, TVideoOutput output);
+    ~TGraphBuilder();
+    TGraphBuilder(const TGraphBuilder &) = delete;
+    TGraphBuilder &operator=(const TGraphBuilder &) = delete;
 
     TFilterRec *SourceSlot = nullptr;
     TFilterRec *VideoSlot = nullptr;
@@ -52,7 +63,7 @@ public:
     std::uint8_t BuildGraph(const QString &path);
 
     GstElement *VideoRendererElement() const { return m_videoRenderer.Get(); }
-    TVideoRenderer *VideoRenderer() const { return TVideoRenderer::FromElement(m_videoRenderer.Get()); }
+    TVideoRenderer *VideoRenderer() const;
     GstElement *AudioRendererElement() const { return m_audioRenderer.Get(); }
     GstElement *VideoNotifier() const { return m_videoNotifier.Get(); }
     GstElement *AudioNotifier() const { return m_audioNotifier.Get(); }

@@ -4,6 +4,7 @@
 #include "uDVMan.h"
 #include "uFormatNames.h"
 #include "uGraphBuilder.h"
+#include "uVideoRenderer.h"
 #include "uNotifierBase.h"
 #include "uVideoNotifier.h"
 

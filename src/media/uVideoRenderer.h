@@ -28,6 +28,11 @@ namespace dd {
 // not raw video.
 QImage FrameToImage(GstSample *sample);
 
+// What the renderer delivers: planar I420/NV12 for a consumer that converts
+// the colours itself, or BGRx converted on the CPU.  At namespace level so
+// that headers can name it without this one.
+enum class TVideoOutput { Planar, BGRx };
+
 class TVideoRenderer : public TFilterObject {
 public:
     static constexpr const char *kName = "Kw VideoWindow";
@@ -35,7 +40,7 @@ public:
     // count after it.
     static constexpr unsigned kFrameMessage = 0x2450;
 
-    enum class TOutput { Planar, BGRx };
+    using TOutput = TVideoOutput;
 
     static TGstRef<GstElement> Create(TOutput output = TOutput::Planar);
     static TVideoRenderer *FromElement(GstElement *element);

@@ -5,7 +5,9 @@
 
 #include "uDVMan.h"
 #include "uDecoderPreload.h"
+#include "uDecoders.h"
 #include "uGraphBuilder.h"
+#include "uVideoRenderer.h"
 
 #include <gtest/gtest.h>
 

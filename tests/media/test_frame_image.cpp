@@ -6,6 +6,7 @@
 
 #include "uDVMan.h"
 #include "uGraphBuilder.h"
+#include "uVideoRenderer.h"
 
 #include <gst/video/video.h>
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "uDVMan.h"
 #include "uDecoderMan.h"
 #include "uGraphBuilder.h"
+#include "uVideoRenderer.h"
 #include "uDecoderSlots.h"
 #include "uScriptedDialogService.h"
 #include "uSettingsHive.h"
