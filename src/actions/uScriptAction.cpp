@@ -4,6 +4,7 @@
 #include "uMacro.h"
 #include "uPrefsInterface.h"
 #include "uScriptHostInterface.h"
+#include "uShortcutRule.h"
 #include "uWndComponent.h"
 
 #include <QDebug>
@@ -124,7 +125,7 @@ void TCustomAbstractAction::SetSecondaryShortcuts(const QStringList &shortCuts)
     ApplyShortcuts();
 }
 
-void TCustomAbstractAction::ApplyShortcuts()
+QList<QKeySequence> TCustomAbstractAction::WantedShortcuts() const
 {
     QList<QKeySequence> sequences;
     const QKeySequence primary = ShortCutToKeySequence(m_shortCut);
@@ -135,7 +136,15 @@ void TCustomAbstractAction::ApplyShortcuts()
         if (!sequence.isEmpty())
             sequences.append(sequence);
     }
-    setShortcuts(sequences);
+    return WithKeypadEnter(sequences);
+}
+
+void TCustomAbstractAction::ApplyShortcuts()
+{
+    // Registered at once; the rule takes back what an earlier action holds.
+    setShortcuts(WantedShortcuts());
+    if (m_list)
+        InvalidateShortcuts();
 }
 
 void TCustomAbstractAction::SetImageIndex(int index)

@@ -118,10 +118,16 @@ public:
     TShortCut ShortCut() const { return m_shortCut; }
     // Stores the 16-bit shortcut and gives the action its key sequence
     // (with the secondary shortcuts), active within the action's window.
+    // Where an earlier action of the same window holds the key, the stored
+    // shortcut stays but the key is not registered (uShortcutRule.h).
     void SetShortCut(TShortCut shortCut);
     // Further shortcuts as texts ("Ctrl+P"); unreadable ones are ignored.
     const QStringList &SecondaryShortcuts() const { return m_secondaryShortcuts; }
     void SetSecondaryShortcuts(const QStringList &shortCuts);
+    // The keys the action asks for: ShortCut, then the readable secondary
+    // shortcuts, each Return followed by the keypad Enter.  What it really
+    // registers is QAction::shortcuts().
+    QList<QKeySequence> WantedShortcuts() const;
     int ImageIndex() const { return m_imageIndex; }
     // Shows the list image of that index; raises OnImageChanged (see there).
     void SetImageIndex(int index);

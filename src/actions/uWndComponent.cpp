@@ -4,6 +4,7 @@
 #include "uKwSwitch.h"
 #include "uPrefsInterface.h"
 #include "uScriptHostInterface.h"
+#include "uShortcutRule.h"
 
 #include <QDebug>
 #include <QWidget>
@@ -23,7 +24,10 @@ struct TCustomKwActionList::CompileHook {
     }
 };
 
-TCustomKwActionList::TCustomKwActionList(QObject *owner) : QObject(owner) {}
+TCustomKwActionList::TCustomKwActionList(QObject *owner) : QObject(owner)
+{
+    RegisterActionList(this);
+}
 
 TCustomKwActionList::~TCustomKwActionList()
 {
@@ -31,6 +35,7 @@ TCustomKwActionList::~TCustomKwActionList()
     // predecessors would be lost with it.
     SetPascalScript(nullptr);
     SetSwitch(nullptr);
+    UnregisterActionList(this);
     for (const QPointer<QAction> &action : std::as_const(m_actions))
         if (auto *typed = dynamic_cast<TCustomAbstractAction *>(action.data()))
             typed->m_list = nullptr;
@@ -49,6 +54,7 @@ void TCustomKwActionList::AddAction(QAction *action)
         typed->m_list = this;
     }
     m_actions.append(action);
+    InvalidateShortcuts();
 }
 
 void TCustomKwActionList::RemoveAction(QAction *action)
@@ -57,6 +63,7 @@ void TCustomKwActionList::RemoveAction(QAction *action)
     if (auto *typed = dynamic_cast<TCustomAbstractAction *>(action))
         if (typed->m_list == this)
             typed->m_list = nullptr;
+    InvalidateShortcuts();
 }
 
 QList<QAction *> TCustomKwActionList::Actions() const
