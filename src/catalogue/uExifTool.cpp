@@ -243,9 +243,7 @@ bool RunExifTool(const QString &fileName, QStringList &lines)
     case RunResult::Ok:
         lines = SplitToolOutput(output);
         return true;
-    case RunResult::TimedOut:
-        lines.clear();
-        return true;
+    case RunResult::TimedOut: // killed: what it printed is not the file's listing
     case RunResult::NotStarted:
     case RunResult::Died:
         break;

@@ -6,7 +6,7 @@
 // file are those of a one-shot run.  Threads without a session, names the
 // batch mode cannot carry (a line break in the name) and a batch process that
 // died use a one-shot run.  A run longer than ExifToolTimeoutMs() (20 seconds
-// unless changed) is killed and answers empty lines.
+// unless changed) is killed (logged) and counts as a run that did not happen.
 
 #include <QString>
 #include <QStringList>
@@ -27,9 +27,9 @@ void SetExifToolPath(const QString &path);
 QString DefaultExifToolPath();
 
 // Runs the tool on fileName.  Answers false, lines unchanged, when the path is
-// empty or the tool cannot start.  Otherwise lines become the tool's standard
-// output split into lines (empty after a run that was killed) and the answer
-// is true.  Standard error is discarded.  Any thread; each run uses its own
+// empty, the tool cannot start or it was killed after the time limit.
+// Otherwise lines become the tool's standard output split into lines and the
+// answer is true.  Standard error is discarded.  Any thread; each run uses its own
 // buffers.
 bool RunExifTool(const QString &fileName, QStringList &lines);
 

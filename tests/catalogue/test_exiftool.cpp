@@ -183,7 +183,7 @@ TEST_F(ExifRunner, DeadBatchProcessFallsBackAndIsRestarted)
     EXPECT_NE(session.BatchProcessId(), pid);
 }
 
-TEST_F(ExifRunner, HungToolIsKilledAndGivesNoLines)
+TEST_F(ExifRunner, HungToolIsKilledAndCountsAsNoRun)
 {
     // A tool that never answers: the fault the real one cannot be made to show.
     const QString tool = m_dir.filePath("hang.sh");
@@ -198,8 +198,8 @@ TEST_F(ExifRunner, HungToolIsKilledAndGivesNoLines)
         QStringList lines = {"old"};
         QElapsedTimer timer;
         timer.start();
-        EXPECT_TRUE(RunExifTool(m_dir.filePath("x.mp4"), lines));
-        EXPECT_TRUE(lines.isEmpty());
+        EXPECT_FALSE(RunExifTool(m_dir.filePath("x.mp4"), lines));
+        EXPECT_EQ(lines, QStringList({"old"}));
         EXPECT_LT(timer.elapsed(), 5000);
     }
 }
