@@ -1,7 +1,7 @@
 // dodidove-scan: runs the program's file box without a window on a catalogue
 // database: scans a folder, files or a playlist (or lists what is catalogued),
-// printing every folder and file as the scan reports them and, at the end,
-// the number of listed files.
+// printing every folder and file as the scan reports them (and every name left
+// out because it is not UTF-8) and, at the end, the number of listed files.
 //
 //   dodidove-scan --db FILE [--exiftool PATH] [--ext .mp4,.lrf | --any-ext]
 //                 [--empty] (--folder DIR | --playlist FILE | --files PATH... |
@@ -108,6 +108,7 @@ int main(int argc, char **argv)
 
     QEventLoop loop;
     box.OnOpenFolderFound = [](const QString &folder) { Print("folder", folder); };
+    box.OnOpenNameSkipped = [](const QString &path) { Print("skipped, not UTF-8", path); };
     box.OnOpenFileFound = [](TSRFichier *record) {
         if (record)
             Print("file", record->Caption);

@@ -82,13 +82,17 @@ bool TBaseCommon::OpenDatabase(const QString &fileName)
             m_db->Exec("CREATE INDEX IF NOT EXISTS xVideoFichiers_Listed ON VideoFichiers (Listed, ListName);");
             return true;
         });
-    // The lookup a scan makes for every file compares trimmed captions in the
-    // catalogue's collation: an index on exactly that expression turns a scan
-    // of every row into a search.
+    // The lookup a scan makes for every file compares exact paths: this index
+    // turns a scan of every row into a search.  It uses only what SQLite
+    // itself knows, so the file stays readable and checkable without the
+    // program, and its order does not change with the locale.  Catalogues of
+    // earlier versions carry an index in the locale's collation instead, which
+    // the stock sqlite3 shell cannot read and which went wrong after a locale
+    // change: it is dropped.
     if (m_db)
-        ContainSqlErrors("creating the caption lookup index", [&] {
-            m_db->Exec("CREATE INDEX IF NOT EXISTS xVideoFichiers_TrimCaption ON VideoFichiers "
-                       "(trim(Caption) COLLATE NOWIDECASE);");
+        ContainSqlErrors("creating the path index", [&] {
+            m_db->Exec("DROP INDEX IF EXISTS xVideoFichiers_TrimCaption;"
+                       "CREATE INDEX IF NOT EXISTS xVideoFichiers_Path ON VideoFichiers (Caption COLLATE BINARY);");
             return true;
         });
     if (m_db && !RegisterWideUpper(*m_db))

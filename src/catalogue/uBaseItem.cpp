@@ -161,14 +161,21 @@ bool TBaseItem::Reload()
 
 bool TBaseItem::FindByCaption()
 {
-    QString *caption = CaptionField();
+    if (QString *caption = CaptionField())
+        *caption = caption->trimmed();
+    return FindByExactCaption();
+}
+
+bool TBaseItem::FindByExactCaption()
+{
+    const QString *caption = CaptionField();
     const auto db = Table ? Table->Db() : nullptr;
     if (!db || !caption)
         return false;
-    *caption = caption->trimmed();
     const bool found = ContainSqlErrors("finding a caption", [&] {
+        // Binary comparison, served by the catalogue's exact-path index.
         TSqliteStatement stmt(*db, Sql(QStringLiteral("SELECT numero FROM ") + Table->TableName()
-                                       + QStringLiteral(" WHERE trim(Caption)= ? COLLATE NOWIDECASE"))
+                                       + QStringLiteral(" WHERE Caption = ? COLLATE BINARY"))
                                        .constData());
         stmt.Bind(1, *caption);
         if (!stmt.Step())

@@ -45,7 +45,13 @@ public:
     virtual bool HasCaption() const { return false; }
 
     bool Reload();
+    // Trims Caption, then finds the row whose Caption is exactly it (letter
+    // case included: file names are case-sensitive) and reloads every field
+    // from it.  False, fields unchanged, when no row has it.
     bool FindByCaption();
+    // The same without trimming: a file's identity is its exact path, which
+    // may end with a blank.
+    bool FindByExactCaption();
     void ReadFrom(TTableSource &source);
 
 protected:

@@ -1,6 +1,7 @@
 #include "uCatalogueDb.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 #include <cstring>
@@ -74,7 +75,9 @@ void LogSqlError(const char *operation, const std::exception &error)
 std::shared_ptr<TSqliteDatabase> OpenCatalogue(const QString &fileName)
 {
     try {
-        auto db = std::make_shared<TSqliteDatabase>(fileName);
+        // An absolute path, so that SQLite never reads a name beginning with
+        // "file:" as a URI.
+        auto db = std::make_shared<TSqliteDatabase>(QFileInfo(fileName).absoluteFilePath());
         // The encoding only takes effect on a new, empty database.  The
         // write-ahead log keeps every committed row intact when the process is
         // killed, without paying a disk flush for every stored file.  Emptying

@@ -15,9 +15,10 @@
 
 namespace dd {
 
-// Opens (creating when missing) the database file, read-write, serialized.
-// A new file gets the UTF-16LE encoding; the NOWIDECASE collation is
-// registered.  Null when the file cannot be opened or set up (logged).
+// Opens (creating when missing) the database file, read-write, serialized;
+// a relative name is made absolute first (never read as a URI).  A new file
+// gets the UTF-16LE encoding; the NOWIDECASE collation is registered.  Null
+// when the file cannot be opened or set up (logged).
 std::shared_ptr<TSqliteDatabase> OpenCatalogue(const QString &fileName);
 // Registers the deterministic scalar function wideupper(text).  False when
 // SQLite refuses it.

@@ -134,31 +134,52 @@ std::unique_ptr<TSRFichier> TKwFileBox::CreateItem(const QString &path)
     return record;
 }
 
-void TKwFileBox::AddFile(TSRFichier *record)
+TAddResult TKwFileBox::AddFile(TSRFichier *record)
 {
     if (!record || (BeforeLister && !BeforeLister(record)))
-        return;
-    // FindByCaption reloads the stored row, the stored file time included;
+        return TAddResult::Refused;
+    // A file that is gone by now (or never was: CreateItem leaves the caption
+    // empty then) is not stored, neither as a new row nor listed again.
+    if (record->Caption.isEmpty())
+        return TAddResult::Vanished;
+    // The lookup reloads the stored row, the stored file time included;
     // whether the file changed is judged on the time the disk has now.
     const double diskModifyDate = record->FileModifyDate;
-    if (record->FindByCaption()) {
+    bool stored;
+    if (record->FindByExactCaption()) {
         const double storedModifyDate = record->FileModifyDate;
         record->FileModifyDate = diskModifyDate;
         const int compared = record->CompareModifyDate();
-        if (compared == 0 || compared == 1)
-            record->LoadFromFile(record->Caption);
-        else
+        if (compared == 0 || compared == 1) {
+            if (!record->LoadFromFile(record->Caption))
+                return TAddResult::Vanished;
+        } else {
             record->FileModifyDate = storedModifyDate;
+        }
         record->Listed = 1;
-        record->Update();
+        stored = record->Update();
     } else {
-        record->LoadFromFile(record->Caption);
+        if (!record->LoadFromFile(record->Caption))
+            return TAddResult::Vanished;
         record->Listed = 1;
-        record->Insert();
+        stored = record->Insert();
     }
+    return stored ? TAddResult::Stored : TAddResult::Failed;
 }
 
 // --- list operations
+
+QString EscapeLike(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return escaped;
+}
 
 bool TKwFileBox::RunSql(const char *operation, const QString &sql) const
 {
@@ -236,17 +257,20 @@ bool TKwFileBox::RecallFolder(const QString &folder)
     if (OnOpenStart)
         OnOpenStart();
     // Stored folders end with "/": the folder itself and the ones below it,
-    // not a sibling whose name merely starts the same way.
-    QString pattern = folder.toUpper();
-    if (!pattern.isEmpty() && !pattern.endsWith(QLatin1Char('/')))
-        pattern += QLatin1Char('/');
+    // not a sibling whose name merely starts the same way.  A folder is a
+    // path: compared exactly, letter case included, and no character of it
+    // is a wildcard.
+    QString prefix = folder;
+    if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('/')))
+        prefix += QLatin1Char('/');
     bool recalled = false;
     if (m_db) {
         recalled = ContainSqlErrors("recalling a folder", [&] {
             TSqliteStatement stmt(*m_db, Sql(QStringLiteral("UPDATE ") + m_tableName
-                                             + QStringLiteral(" SET Listed=1 WHERE wideupper(Folder) LIKE ?"))
+                                             + QStringLiteral(" SET Listed=1 WHERE substr(Folder, 1, length(?1)) = "
+                                                              "?1 COLLATE BINARY"))
                                              .constData());
-            stmt.Bind(1, pattern + QLatin1Char('%'));
+            stmt.Bind(1, prefix);
             stmt.Exec();
             return true;
         });
@@ -272,9 +296,10 @@ bool TKwFileBox::FilterCaptions(const QString &text)
             m_db->Exec(Sql(QStringLiteral("UPDATE ") + m_tableName + QStringLiteral("  SET Listed=0 WHERE   Listed=1"))
                            .constData());
             TSqliteStatement stmt(*m_db, Sql(QStringLiteral("UPDATE ") + m_tableName
-                                             + QStringLiteral(" SET Listed=1 WHERE wideupper(Caption) LIKE ?"))
+                                             + QStringLiteral(" SET Listed=1 WHERE wideupper(Caption) LIKE ? "
+                                                              "ESCAPE '\\'"))
                                              .constData());
-            stmt.Bind(1, QLatin1Char('%') + text.toUpper() + QLatin1Char('%'));
+            stmt.Bind(1, QLatin1Char('%') + EscapeLike(text.toUpper()) + QLatin1Char('%'));
             stmt.Exec();
             transaction.Commit();
             return true;

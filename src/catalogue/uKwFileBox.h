@@ -25,6 +25,18 @@ class TSqliteDatabase;
 class TSRFichier;
 class TThreadOpen;
 
+// What AddFile did with a file.
+enum class TAddResult {
+    Stored,   // inserted, or listed again (and re-read when it changed)
+    Failed,   // the catalogue refused the row (logged)
+    Refused,  // no record, or BeforeLister said no
+    Vanished, // the file was gone when it was to be read: nothing stored
+};
+
+// text with the LIKE wildcards "%" and "_" and the escape character "\"
+// escaped by "\", for a pattern with ESCAPE '\'.
+QString EscapeLike(const QString &text);
+
 // The class of the records the box creates.
 using TItemClass = std::unique_ptr<TSRFichier> (*)();
 
@@ -52,6 +64,11 @@ public:
     std::function<void()> OnOpenStart;
     std::function<void()> OnOpenEnd;
     std::function<void(const QString &folder)> OnOpenFolderFound;
+    // A file or folder left out because its name is not valid UTF-8 (the
+    // catalogue could neither store nor open it exactly); shownPath has the
+    // replacement character in place of the bad bytes.  The worker counts
+    // them (TThreadOpen::SkippedCount) and logs each.
+    std::function<void(const QString &shownPath)> OnOpenNameSkipped;
     // The record lives only during the call.
     std::function<void(TSRFichier *record)> OnOpenFileFound;
     // Worker thread; the lower-case extension with its dot.  Unset: accept all.
@@ -86,10 +103,10 @@ public:
     // Any thread.  A new record of the item class; when path exists, its
     // Caption and FileModifyDate are set.  Null without an item class.
     virtual std::unique_ptr<TSRFichier> CreateItem(const QString &path);
-    // Any thread.  Stores one file: a catalogued file is listed again (and
-    // re-read when it changed since it was stored), a new one is loaded and
-    // inserted.
-    void AddFile(TSRFichier *record);
+    // Any thread.  Stores one file, identified by its exact path: a
+    // catalogued file is listed again (and re-read when it changed since it
+    // was stored), a new one is loaded and inserted.
+    TAddResult AddFile(TSRFichier *record);
 
     // --- list operations; each answers false when its SQL failed (logged),
     // and then leaves the list as it was.
@@ -98,9 +115,11 @@ public:
     // when they were.
     bool ClearSelected();
     bool ClearBase();
+    // Lists again every catalogued file in folder or below it (exact path).
     bool RecallFolder(const QString &folder);
-    // Lists every catalogued file whose path contains text; an interrupted
-    // filter leaves the previous list.
+    // Lists every catalogued file whose path contains text, ignoring letter
+    // case ("%" and "_" are plain characters); an interrupted filter leaves
+    // the previous list.
     bool FilterCaptions(const QString &text);
     void ShowList();
     // Takes a comma-separated list of the table's columns, each optionally

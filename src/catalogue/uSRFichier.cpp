@@ -197,7 +197,7 @@ int TSRFichier::CompareModifyDate() const
         return 0;
     return ContainSqlErrors("comparing a file date", [&] {
         TSqliteStatement stmt(*db, Sql(QStringLiteral("SELECT DateModify from ") + Table->TableName()
-                                       + QStringLiteral(" WHERE Caption=?"))
+                                       + QStringLiteral(" WHERE Caption=? COLLATE BINARY"))
                                        .constData());
         stmt.Bind(1, Caption);
         if (!stmt.Step())

@@ -75,8 +75,8 @@ public:
     virtual void LoadFromSearch(const QString &folder, const TDirEntry &entry);
     // Looks path up and, when it exists, loads it; otherwise nothing changes.
     virtual bool LoadFromFile(const QString &path);
-    // 0: no stored row with this Caption (or the query failed); 1: the stored
-    // DateModify is earlier than FileModifyDate; 2: equal; 3: later.
+    // 0: no stored row with exactly this Caption (or the query failed); 1: the
+    // stored DateModify is earlier than FileModifyDate; 2: equal; 3: later.
     int CompareModifyDate() const;
 };
 

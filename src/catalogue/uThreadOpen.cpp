@@ -51,16 +51,13 @@ bool MatchFrom(const QString &mask, qsizetype m, const QString &name, qsizetype 
     return m == mask.size();
 }
 
-// A name read from a directory that is not valid UTF-8 cannot be stored and
-// found again; it is left out with a warning.
+// A name read from a directory that is not valid UTF-8 has no exact text
+// form: it could be neither stored nor opened again.
 bool DecodeName(const char *raw, QString &name)
 {
     const QByteArray bytes(raw);
     name = QFile::decodeName(bytes);
-    if (QFile::encodeName(name) == bytes)
-        return true;
-    qWarning() << "scan: skipped a name that is not valid UTF-8:" << bytes.toPercentEncoding("/ ");
-    return false;
+    return QFile::encodeName(name) == bytes;
 }
 
 } // namespace
@@ -127,6 +124,7 @@ void TThreadOpen::run()
         }
         m_box->BeginJob();
         m_foundCount = 0;
+        m_skippedCount = 0;
         OnMain([box = m_box] {
             if (box->OnOpenStart)
                 box->OnOpenStart();
@@ -207,6 +205,17 @@ void TThreadOpen::RunJob(quint8 job, const QStringList &paths)
     }
 }
 
+void TThreadOpen::SkipName(const QByteArray &encodedPath, const QString &shownPath)
+{
+    ++m_skippedCount;
+    qWarning().noquote() << "scan: skipped a name that is not valid UTF-8:"
+                         << QString::fromLatin1(encodedPath.toPercentEncoding("/ "));
+    OnMain([box = m_box, shownPath] {
+        if (box->OnOpenNameSkipped)
+            box->OnOpenNameSkipped(shownPath);
+    });
+}
+
 void TThreadOpen::ScanPlayList(const QString &fileName)
 {
     QStringList lines;
@@ -250,7 +259,11 @@ int TThreadOpen::Scan(const QString &pattern, bool recurse)
         }
         while (const dirent *entry = readdir(dir.get())) {
             QString name;
-            if (DecodeName(entry->d_name, name) && MatchesMask(mask, name))
+            if (!DecodeName(entry->d_name, name)) {
+                SkipName(encodedFolder + entry->d_name, folder + name);
+                continue;
+            }
+            if (MatchesMask(mask, name))
                 names << name;
         }
     }
@@ -296,7 +309,8 @@ int TThreadOpen::Scan(const QString &pattern, bool recurse)
             break;
         m_currentPath = path;
         std::unique_ptr<TSRFichier> record = m_box->CreateItem(path);
-        m_box->AddFile(record.get());
+        if (m_box->AddFile(record.get()) == TAddResult::Vanished)
+            continue;
         TSRFichier *reported = record.get();
         OnMain([box = m_box, reported] {
             if (box->OnOpenFileFound)

@@ -38,6 +38,9 @@ public:
     QString CurrentFolder() const { return m_currentFolder; }
     QString CurrentPath() const { return m_currentPath; }
     int FoundCount() const { return m_foundCount; }
+    // Names of the running or last job that were left out because they are
+    // not valid UTF-8 (each also reported and logged).
+    int SkippedCount() const { return m_skippedCount; }
 
     // Wildcard match of a name against a mask ("*" and "?", letter case
     // ignored; "*.*" matches every name).
@@ -52,6 +55,8 @@ private:
     // the number of file entries seen.
     int Scan(const QString &pattern, bool recurse);
     void ScanPlayList(const QString &fileName);
+    // Counts, logs and reports a name that is left out.
+    void SkipName(const QByteArray &encodedPath, const QString &shownPath);
     // Runs f on the main thread and waits for it.
     template <typename F>
     void OnMain(F &&f);
@@ -67,6 +72,7 @@ private:
     QString m_currentFolder;
     QString m_currentPath;
     int m_foundCount = 0;
+    int m_skippedCount = 0;
     // Folders entered by the running job (device, inode), so that no folder
     // is scanned twice, whatever mounts or links lead back to it.
     std::set<std::pair<dev_t, ino_t>> m_visited;

@@ -179,6 +179,27 @@ QString ChangeExtension(const QString &path, const QString &extension)
     return path.left(path.size() - current.size()) + extension;
 }
 
+bool CompanionExists(const QString &path, const QString &extension)
+{
+    // Every letter-case form of the extension, the rest of the name exactly:
+    // a few file-system lookups instead of a listing of the whole folder.
+    const QString base = ChangeExtension(path, QString());
+    QList<qsizetype> letters;
+    for (qsizetype i = 0; i < extension.size(); ++i)
+        if (extension[i].toLower() != extension[i].toUpper())
+            letters << i;
+    const quint32 forms = letters.size() < 16 ? (1u << letters.size()) : 1u;
+    for (quint32 form = 0; form < forms; ++form) {
+        QString candidate = extension.toLower();
+        for (qsizetype bit = 0; bit < letters.size() && forms > 1; ++bit)
+            if (form & (1u << bit))
+                candidate[letters[bit]] = candidate[letters[bit]].toUpper();
+        if (QFileInfo::exists(base + candidate))
+            return true;
+    }
+    return false;
+}
+
 void TBaseVideoFichier::ReadExifFields()
 {
     const QLocale locale = QLocale::system();
@@ -244,8 +265,11 @@ std::unique_ptr<TSRFichier> TVideoFichier::Create()
 void TVideoFichier::LoadFromSearch(const QString &folder, const TDirEntry &entry)
 {
     TBaseVideoFichier::LoadFromSearch(folder, entry);
-    HasScn = QFileInfo::exists(ChangeExtension(Caption, QStringLiteral(".scn")));
-    HasSrt = QFileInfo::exists(ChangeExtension(Caption, QStringLiteral(".srt")));
+    HasScn = CompanionExists(Caption, QStringLiteral(".scn"));
+    HasSrt = CompanionExists(Caption, QStringLiteral(".srt"));
+    // A run that did not start, or that was killed after its time limit,
+    // leaves the lines that were there (those of the stored row for a file
+    // read again).
     QStringList lines = Exif;
     if (RunExifTool(Caption, lines))
         Exif = lines;

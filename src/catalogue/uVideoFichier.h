@@ -64,5 +64,8 @@ qint32 ReadExifDuration(const QString &value, qint32 previous);
 QString TitleCase(const QString &text);
 // ".scn" or ".srt" in place of the extension of path (appended when none).
 QString ChangeExtension(const QString &path, const QString &extension);
+// True when a file exists at path with its extension replaced by extension
+// in any letter case (".srt", ".SRT", ".Srt", ...).
+bool CompanionExists(const QString &path, const QString &extension);
 
 } // namespace dd

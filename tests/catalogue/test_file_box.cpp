@@ -184,7 +184,9 @@ TEST_F(FileBox, EmptyRecallAndFilterOnlyChangeListed)
     EXPECT_EQ(m_box.ListedCount(), 0);
     EXPECT_EQ(Count("1"), 5);
 
-    m_box.RecallFolder("/m/avion");
+    m_box.RecallFolder("/m/avion"); // another folder
+    EXPECT_EQ(m_box.ListedCount(), 0);
+    m_box.RecallFolder("/m/Avion");
     QStringList listed;
     m_box.GetListedCaptions(listed);
     EXPECT_EQ(listed, QStringList({"/m/Avion/a.mp4", "/m/Avion/sub/b.mp4"}));
@@ -200,7 +202,116 @@ TEST_F(FileBox, EmptyRecallAndFilterOnlyChangeListed)
     m_box.ClearSelected();
     EXPECT_EQ(m_box.ListedCount(), 3);
     EXPECT_TRUE(m_view.Selected.isEmpty());
-    EXPECT_EQ(m_events, QStringList({"start", "end", "start", "end", "start", "end"}));
+    EXPECT_EQ(m_events, QStringList({"start", "end", "start", "end", "start", "end", "start", "end"}));
+}
+
+TEST_F(FileBox, WildcardCharactersInFilterAndRecallAreLiteral)
+{
+    for (const char *path : {"/m/myAx.mp4", "/m/my_x.mp4", "/m/100%.mp4", "/m/100x.mp4", "/m/a\\b.mp4",
+                             "/m/ab.mp4", "/n/a_b/c.mp4", "/n/aXb/d.mp4", "/n/100%/e.mp4", "/n/1000/f.mp4"})
+        Catalogue(QString::fromLatin1(path));
+    struct Case {
+        const char *text;
+        QStringList listed;
+    } filters[] = {
+        {"my_x", {"/m/my_x.mp4"}},
+        {"MY_X", {"/m/my_x.mp4"}},
+        {"100%", {"/m/100%.mp4", "/n/100%/e.mp4"}},
+        {"a\\b", {"/m/a\\b.mp4"}},
+        {"_", {"/m/my_x.mp4", "/n/a_b/c.mp4"}},
+    };
+    for (const Case &c : filters) {
+        ASSERT_TRUE(m_box.FilterCaptions(QString::fromLatin1(c.text)));
+        QStringList listed;
+        m_box.GetListedCaptions(listed);
+        listed.sort();
+        EXPECT_EQ(listed, c.listed) << c.text;
+    }
+    const struct {
+        const char *folder;
+        QStringList listed;
+    } recalls[] = {
+        {"/n/a_b", {"/n/a_b/c.mp4"}},
+        {"/n/100%/", {"/n/100%/e.mp4"}},
+        {"/n/A_B", {}},
+    };
+    for (const auto &c : recalls) {
+        ASSERT_TRUE(m_box.EmptyList());
+        ASSERT_TRUE(m_box.RecallFolder(QString::fromLatin1(c.folder)));
+        QStringList listed;
+        m_box.GetListedCaptions(listed);
+        EXPECT_EQ(listed, c.listed) << c.folder;
+    }
+}
+
+TEST_F(FileBox, NamesDifferingOnlyInCaseAreTwoFiles)
+{
+    const QString top = Folder("case");
+    for (const char *name : {"Clip.mp4", "clip.mp4", "CLIP.MP4"})
+        ASSERT_TRUE(test::MakeClip(top + "/" + name));
+    for (int round = 0; round < 2; ++round) {
+        m_box.OpenFolder(top);
+        WaitIdle();
+    }
+    EXPECT_EQ(Count("1"), 3);
+    EXPECT_EQ(m_box.ListedCount(), 3);
+    QStringList listed;
+    m_box.GetListedCaptions(listed);
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({top + "/CLIP.MP4", top + "/Clip.mp4", top + "/clip.mp4"}));
+
+    // A name ending with a blank is its own file too.
+    ASSERT_TRUE(test::MakeClip(top + "/clip.mp4 "));
+    auto record = m_box.CreateItem(top + "/clip.mp4 ");
+    EXPECT_EQ(m_box.AddFile(record.get()), TAddResult::Stored);
+    EXPECT_EQ(Count("1"), 4);
+    EXPECT_EQ(Count("Caption='" + top + "/clip.mp4 '"), 1);
+}
+
+TEST_F(FileBox, AFileThatVanishesBeforeItIsReadIsNotStored)
+{
+    const QString top = Folder("gone");
+    for (const char *name : {"a.mp4", "b.mp4"})
+        ASSERT_TRUE(test::MakeClip(top + "/" + name));
+    // Runs on the worker between the listing and the reading.
+    m_box.BeforeLister = [](TSRFichier *record) {
+        if (record->Caption.endsWith("a.mp4"))
+            QFile::remove(record->Caption);
+        return true;
+    };
+    m_box.OpenFolder(top);
+    WaitIdle();
+    EXPECT_EQ(m_found, QStringList({top + "/b.mp4"}));
+    EXPECT_EQ(Count("1"), 1);
+    EXPECT_EQ(Count("Caption='' OR ListName=''"), 0);
+    auto missing = m_box.CreateItem(top + "/never.mp4");
+    EXPECT_EQ(m_box.AddFile(missing.get()), TAddResult::Vanished);
+    EXPECT_EQ(Count("1"), 1);
+}
+
+TEST_F(FileBox, AKilledToolRunKeepsTheStoredMetadataOfAFileReadAgain)
+{
+    const QString clip = Folder("k/a.mp4");
+    ASSERT_TRUE(test::MakeClip(clip));
+    m_box.OpenFiles({clip});
+    WaitIdle();
+    ASSERT_EQ(Count("Width=64 AND Exif LIKE '%Image Width%'"), 1);
+
+    // The file changes, and the tool hangs on it: the fault the real tool
+    // cannot be made to show.
+    const QString tool = Folder("hang.sh");
+    ASSERT_TRUE(test::WriteFile(tool, "#!/bin/sh\nexec sleep 60\n"));
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) + 120, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(clip).constData(), times, 0), 0);
+    SetExifToolPath(tool);
+    SetExifToolTimeoutMs(300);
+    m_box.OpenFiles({clip});
+    WaitIdle();
+    SetExifToolTimeoutMs(kDefaultExifToolTimeoutMs);
+    SetExifToolPath(DefaultExifToolPath());
+    EXPECT_EQ(m_found, QStringList({clip, clip}));
+    EXPECT_EQ(Count("Width=64 AND Exif LIKE '%Image Width%' AND Tome='Year 2021'"), 1);
 }
 
 TEST_F(FileBox, AFailedFilterOrRemovalLeavesThePreviousList)
@@ -479,6 +590,27 @@ TEST(CatalogueModule, DefaultFileAndFolderChainAndUnreadableDatabase)
     qunsetenv("XDG_DATA_HOME");
 }
 
+TEST(CatalogueModule, ARelativeNameIsAFileEvenWhenItReadsLikeAUri)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    {
+        TBaseCommon common;
+        // As a URI this would be a database in memory, gone at the close.
+        ASSERT_TRUE(common.OpenDatabase("file:cat.db3?mode=memory"));
+        TVideoFichier record;
+        record.Caption = "/v/a.mp4";
+        ASSERT_TRUE(record.Insert());
+    }
+    TBaseCommon again;
+    ASSERT_TRUE(again.OpenDatabase(dir.filePath("file:cat.db3?mode=memory")));
+    TSqliteStatement count(*again.Db(), "SELECT Caption FROM VideoFichiers");
+    ASSERT_TRUE(count.Step());
+    EXPECT_EQ(count.ColumnText(0), "/v/a.mp4");
+    QDir::setCurrent(previous);
+}
+
 TEST_F(FileBox, NamesThatAreNotUtf8AreSkippedAndTheRestStored)
 {
     const QString top = Folder("bytes");
@@ -486,10 +618,18 @@ TEST_F(FileBox, NamesThatAreNotUtf8AreSkippedAndTheRestStored)
     const QByteArray bad = QFile::encodeName(top) + "/bad\xff\xfe.mp4";
     ASSERT_TRUE(QFile::copy(top + "/good.mp4", QFile::decodeName(QFile::encodeName(top) + "/tmp.mp4")));
     ASSERT_EQ(::rename(QFile::encodeName(top + "/tmp.mp4").constData(), bad.constData()), 0);
+    ASSERT_EQ(::mkdir((QFile::encodeName(top) + "/dir\xe9").constData(), 0700), 0);
+    QStringList skipped;
+    m_box.OnOpenNameSkipped = [&](const QString &path) { skipped << path; };
     m_box.OpenFolder(top);
     WaitIdle();
     EXPECT_EQ(m_found, QStringList({top + "/good.mp4"}));
     EXPECT_EQ(Count("1"), 1);
+    // Counted and reported, never dropped without a word.
+    skipped.sort();
+    EXPECT_EQ(skipped, QStringList({top + QString::fromUtf8("/bad\uFFFD\uFFFD.mp4"),
+                                    top + QString::fromUtf8("/dir\uFFFD")}));
+    EXPECT_EQ(m_box.Worker()->SkippedCount(), 2);
 }
 
 TEST_F(FileBox, AbortDuringAScanOfEveryFileSystemEndsTheJob)

@@ -230,6 +230,32 @@ TEST(FileRecord, CompanionFilesAndNoToolGiveNoDate)
     SetExifToolPath(DefaultExifToolPath());
 }
 
+TEST(FileRecord, CompanionExtensionInAnyLetterCaseTheRestExactly)
+{
+    QTemporaryDir dir;
+    SetExifToolPath(QString());
+    struct Case {
+        const char *video;
+        const char *companion;
+        bool scn, srt;
+    } cases[] = {
+        {"Clip.mp4", "Clip.SRT", false, true},
+        {"Two.MP4", "Two.Scn", true, false},
+        {"Bare", "Bare.sRt", false, true},
+        {"Case.mp4", "case.srt", false, false}, // another name
+        {"Dot.mp4", "Dot.mp4.srt", false, false},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(test::WriteFile(dir.filePath(c.video), "x"));
+        ASSERT_TRUE(test::WriteFile(dir.filePath(c.companion), "x"));
+        TVideoFichier record;
+        ASSERT_TRUE(record.LoadFromFile(dir.filePath(c.video)));
+        EXPECT_EQ(record.HasScn, c.scn) << c.video;
+        EXPECT_EQ(record.HasSrt, c.srt) << c.video;
+    }
+    SetExifToolPath(DefaultExifToolPath());
+}
+
 TEST(FileRecord, RealClipStoresAndReadsBackEveryColumn)
 {
     if (QStandardPaths::findExecutable("exiftool").isEmpty())
@@ -273,9 +299,12 @@ TEST(FileRecord, CompareModifyDateAgainstTheStoredRow)
     ASSERT_TRUE(stored.Insert());
     const double written = cat.QueryTexts("SELECT DateModify FROM VideoFichiers").value(0).toDouble();
     TVideoFichier probe;
-    probe.Caption = QStringLiteral("/V/A.MP4"); // the column's NOCASE collation
+    probe.Caption = QStringLiteral("/v/a.mp4");
     probe.FileModifyDate = written + 1;
     EXPECT_EQ(probe.CompareModifyDate(), 1);
+    probe.Caption = QStringLiteral("/V/A.MP4"); // another file
+    EXPECT_EQ(probe.CompareModifyDate(), 0);
+    probe.Caption = QStringLiteral("/v/a.mp4");
     probe.FileModifyDate = written - 1;
     EXPECT_EQ(probe.CompareModifyDate(), 3);
     probe.Caption = QStringLiteral("/v/other.mp4");

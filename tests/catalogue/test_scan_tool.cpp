@@ -4,6 +4,8 @@
 #include "catalogue_support.h"
 
 #include "uCatalogueDb.h"
+#include "uTable.h"
+#include "uVideoFichier.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,4 +110,61 @@ TEST(ScanTool, RefusesBadArgumentsAndAnUnusableDatabase)
         ASSERT_TRUE(tool.waitForFinished(30000));
         EXPECT_EQ(tool.exitCode(), c.exitCode) << qPrintable(c.args.join(' '));
     }
+}
+
+TEST(ScanTool, RescanUnderAnotherLocaleKeepsOneRowPerFileAndTheStockShellReadsIt)
+{
+    ASSERT_TRUE(QFile::exists(ScanTool()));
+    const QString shell = QStandardPaths::findExecutable("sqlite3");
+    ASSERT_FALSE(shell.isEmpty()) << "scripts/setup.sh installs the sqlite3 shell";
+    QTemporaryDir dir;
+    const QString db = dir.filePath("catalogue.db3");
+    // Names that Swedish and the root collation order differently, and
+    // names that differ only in case.
+    const QStringList names = {"a.mp4", "ä.mp4", "å.mp4", "ö.mp4", "o.mp4", "z.mp4", "Z.mp4", "my_x.mp4", "myAx.mp4"};
+    for (const QString &name : names)
+        ASSERT_TRUE(test::WriteFile(dir.filePath("media/" + name), "x"));
+    {
+        // A catalogue of an earlier version, with its index in the program's
+        // own collation.
+        auto catalogue = OpenCatalogue(db);
+        ASSERT_TRUE(catalogue);
+        TTable table(QStringLiteral("VideoFichiers"), VideoColumns());
+        ASSERT_TRUE(table.CreateTable(catalogue));
+        catalogue->Exec("CREATE INDEX xVideoFichiers_TrimCaption ON VideoFichiers (trim(Caption) COLLATE NOWIDECASE);");
+    }
+    auto scan = [&](const char *locale, const QStringList &args) {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", locale);
+        env.insert("LANG", locale);
+        tool.setProcessEnvironment(env);
+        tool.start(ScanTool(), QStringList({"--db", db, "--exiftool", "", "--any-ext"}) + args);
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+        return QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).last().toStdString();
+    };
+    auto shellRun = [&](const QString &sql) {
+        QProcess process;
+        process.start(shell, {db, sql});
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed().toStdString();
+    };
+    const std::string count = QString("listed: %1").arg(names.size()).toStdString();
+    EXPECT_EQ(scan("sv_SE.UTF-8", {"--folder", dir.filePath("media")}), count);
+    EXPECT_EQ(scan("C.UTF-8", {"--folder", dir.filePath("media")}), count);
+    EXPECT_EQ(scan("de_DE.UTF-8", {"--empty", "--folder", dir.filePath("media")}), count);
+    EXPECT_EQ(shellRun("SELECT count(*), count(DISTINCT Caption COLLATE BINARY) FROM VideoFichiers"),
+              QString("%1|%1").arg(names.size()).toStdString());
+    // Nothing stored depends on what only the program defines.
+    EXPECT_EQ(shellRun("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%NOWIDECASE%' OR sql LIKE '%wideupper%' "
+                       "OR name='xVideoFichiers_TrimCaption'"),
+              "0");
+    EXPECT_EQ(shellRun("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(shellRun("UPDATE VideoFichiers SET Listed=0 WHERE Caption LIKE '%z.mp4'; SELECT changes()"), "2");
+
+    // The filter's text is plain text, "_" included.
+    EXPECT_EQ(scan("C.UTF-8", {"--filter", "my_x"}), "listed: 1");
+    EXPECT_EQ(scan("C.UTF-8", {"--filter", ".MP4"}), count);
 }

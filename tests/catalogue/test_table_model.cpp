@@ -182,15 +182,26 @@ TEST_F(TableModel, UpdateKeepsTheStoredCatalogueDate)
     EXPECT_GE(back.DateModify, stored);
 }
 
-TEST_F(TableModel, FindByCaptionTrimsAndIgnoresCase)
+TEST_F(TableModel, FindByCaptionTrimsAndMatchesTheExactPath)
 {
     Stored(QStringLiteral("/v/Été.mp4"), 1);
+    Stored(QStringLiteral("/v/été.mp4"), 2);
+    Stored(QStringLiteral("/v/été.mp4 "), 3); // a name may end with a blank
     Stored(QStringLiteral("/v/b.mp4"), 5);
     TNote probe(&m_table);
-    probe.Caption = QStringLiteral("   /V/éTÉ.MP4  ");
+    probe.Caption = QStringLiteral("   /v/été.mp4  ");
     ASSERT_TRUE(probe.FindByCaption());
-    EXPECT_EQ(probe.Caption, "/v/Été.mp4"); // reloaded from the row
+    EXPECT_EQ(probe.Caption, "/v/été.mp4");
+    EXPECT_EQ(probe.Weight, 2);
+    probe.Caption = QStringLiteral("/v/Été.mp4");
+    ASSERT_TRUE(probe.FindByCaption());
     EXPECT_EQ(probe.Weight, 1);
+    probe.Caption = QStringLiteral("/v/été.mp4 ");
+    ASSERT_TRUE(probe.FindByExactCaption());
+    EXPECT_EQ(probe.Weight, 3);
+    probe.Caption = QStringLiteral("/V/ÉTÉ.MP4");
+    EXPECT_FALSE(probe.FindByCaption());
+    EXPECT_EQ(probe.Weight, 3);
 
     TNote missing(&m_table);
     missing.Caption = QStringLiteral(" /v/none.mp4 ");
