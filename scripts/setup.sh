@@ -8,7 +8,7 @@ packages=(
   # build
   g++ cmake ninja-build pkg-config ccache
   # tests
-  libgtest-dev libgmock-dev xvfb xauth ffmpeg dbus-daemon sqlite3
+  libgtest-dev libgmock-dev xvfb xauth ffmpeg dbus-daemon sqlite3 libxtst-dev
   # toolkit and script editor
   qt6-base-dev libqscintilla2-qt6-dev libgl-dev libx11-dev
   # media framework

@@ -16,19 +16,18 @@
 #include <vector>
 
 // Xlib last: its macros (None, Bool, Status, ...) clash with Qt's names.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "e2e_xlib_p.h"
 
 namespace dd::e2e {
+
+// A window that disappears between listing and reading raises an X error;
+// the default handler would end the test process, so errors are only noted.
+int g_lastXError = 0;
 
 namespace {
 
 constexpr int kPollMs = 50;
 
-// A window that disappears between listing and reading raises an X error;
-// the default handler would end the test process, so errors are only noted.
-int g_lastXError = 0;
 int RecordXError(Display *, XErrorEvent *event)
 {
     g_lastXError = event->error_code;
@@ -62,6 +61,11 @@ bool ReapWithin(pid_t pid, int timeoutMs)
 QString ProgramPath()
 {
     return QStringLiteral(DODIDOVE_BINARY_DIR "/dodidove");
+}
+
+QString TestProgramPath(const QString &name)
+{
+    return QStringLiteral(DODIDOVE_BINARY_DIR "/tests/") + name;
 }
 
 bool XvfbInstalled()
@@ -170,67 +174,6 @@ void TXvfb::Stop()
 }
 
 // --- TXConnection --------------------------------------------------------
-
-struct TXConnection::TImpl {
-    Display *display = nullptr;
-
-    QString Title(Window window) const
-    {
-        const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
-        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char *data = nullptr;
-        QString title;
-        if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format,
-                               &count, &after, &data) == Success
-            && data && type == utf8 && format == 8) {
-            title = QString::fromUtf8(reinterpret_cast<const char *>(data), int(count));
-        }
-        if (data)
-            XFree(data);
-        if (!title.isEmpty())
-            return title;
-        char *name = nullptr;
-        if (XFetchName(display, window, &name) && name) {
-            title = QString::fromLocal8Bit(name);
-            XFree(name);
-        }
-        return title;
-    }
-
-    bool Viewable(Window window) const
-    {
-        XWindowAttributes attributes;
-        return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
-    }
-
-    // Every window below `parent`, depth first.
-    void Collect(Window parent, std::vector<Window> &windows) const
-    {
-        Window root = 0;
-        Window parentOut = 0;
-        Window *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display, parent, &root, &parentOut, &children, &count))
-            return;
-        for (unsigned int i = 0; i < count; ++i) {
-            windows.push_back(children[i]);
-            Collect(children[i], windows);
-        }
-        if (children)
-            XFree(children);
-    }
-
-    std::vector<Window> All() const
-    {
-        std::vector<Window> windows;
-        Collect(DefaultRootWindow(display), windows);
-        return windows;
-    }
-};
 
 TXConnection::TXConnection() : m_impl(std::make_unique<TImpl>()) {}
 
@@ -350,7 +293,18 @@ TProgramRun::~TProgramRun()
     }
 }
 
+void TProgramRun::SetEnvironment(const QString &name, const QString &value)
+{
+    m_environment.append({name, value});
+}
+
 bool TProgramRun::Start(const QStringList &arguments, const QString &display, QString &error)
+{
+    return StartProgram(ProgramPath(), arguments, display, error);
+}
+
+bool TProgramRun::StartProgram(const QString &program, const QStringList &arguments, const QString &display,
+                               QString &error)
 {
     if (!m_home.isValid()) {
         error = QStringLiteral("cannot create a temporary home: %1").arg(m_home.errorString());
@@ -371,14 +325,30 @@ bool TProgramRun::Start(const QStringList &arguments, const QString &display, QS
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
     // Keep the program away from the desktop session of whoever runs the tests.
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    for (const auto &[name, value] : std::as_const(m_environment))
+        environment.insert(name, value);
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_home.path());
-    m_process.start(ProgramPath(), arguments);
+    m_process.start(program, arguments);
     if (!m_process.waitForStarted(10000)) {
-        error = QStringLiteral("cannot start %1: %2").arg(ProgramPath(), m_process.errorString());
+        error = QStringLiteral("cannot start %1: %2").arg(program, m_process.errorString());
         return false;
     }
     return true;
+}
+
+bool TProgramRun::WaitForOutput(const QByteArray &text, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        m_stdout += m_process.readAllStandardOutput();
+        m_stderr += m_process.readAllStandardError();
+        if (m_stdout.contains(text))
+            return true;
+        if (m_process.state() == QProcess::NotRunning || deadline.hasExpired())
+            return false;
+        m_process.waitForReadyRead(kPollMs);
+    }
 }
 
 bool TProgramRun::WaitForExit(int timeoutMs)
