@@ -21,6 +21,14 @@ TGraphBuilder::TGraphBuilder(TGrapheMan &navman, TVideoOutput output)
 {
 }
 
+TGraphBuilder::TGraphBuilder(TGrapheMan &navman, GstElement *videoRenderer, GstElement *audioRenderer)
+    : m_navman(navman),
+      m_videoRenderer(videoRenderer ? TGstRef<GstElement>::Ref(videoRenderer) : TVideoRenderer::Create()),
+      m_audioRenderer(audioRenderer ? TGstRef<GstElement>::Ref(audioRenderer) : TAudioRenderer::Create()),
+      m_videoNotifier(TVideoNotifier::Create()), m_audioNotifier(TAudioNotifier::Create())
+{
+}
+
 TGraphBuilder::~TGraphBuilder() = default;
 
 TVideoRenderer *TGraphBuilder::VideoRenderer() const
@@ -63,6 +71,8 @@ void TGraphBuilder::ResetGraph()
     for (TFilterRec *slot : {SourceSlot, VideoSlot, AudioSlot})
         if (slot)
             slot->RemoveFromGraph();
+    if (TVideoRenderer *video = VideoRenderer())
+        video->ClearFrames();
     // A filter whose record left the slots since it was added (the decoders
     // were switched between builds) would otherwise stay: a splitter left in
     // the graph reads its file again when the graph starts, into nowhere.
@@ -152,8 +162,6 @@ std::uint8_t TGraphBuilder::BuildGraph(const QString &path)
         if (slot)
             slot->AddToGraph(graph); // results ignored: a missing filter fails below
 
-    if (TVideoRenderer *video = VideoRenderer())
-        video->ResetCount();
     graph.AddFilter(m_videoRenderer.Get(), QString::fromLatin1(TVideoRenderer::kName));
     graph.AddFilter(m_audioRenderer.Get(), QString::fromLatin1(TAudioRenderer::kName));
 

@@ -33,6 +33,10 @@ public:
     // The video renderer delivers planar frames unless told otherwise.
     explicit TGraphBuilder(TGrapheMan &navman);
     TGraphBuilder(TGrapheMan &navman, TVideoOutput output);
+    // The renderers of the video and audio managers, which own them: the
+    // builder keeps a reference to each and moves them from graph to graph.
+    // A null renderer is made by the builder (planar video output).
+    TGraphBuilder(TGrapheMan &navman, GstElement *videoRenderer, GstElement *audioRenderer);
     ~TGraphBuilder();
     TGraphBuilder(const TGraphBuilder &) = delete;
     TGraphBuilder &operator=(const TGraphBuilder &) = delete;
@@ -59,6 +63,8 @@ public:
     // process-wide lists when missing).
     void UseSystemDecoders();
 
+    // Also clears the video renderer's kept frame, so that nothing of the
+    // previous file is shown again.
     void ResetGraph();
     std::uint8_t BuildGraph(const QString &path);
 
