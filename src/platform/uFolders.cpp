@@ -49,6 +49,14 @@ QString PerUserDataFolder()
     return cleanFolder(QDir::homePath() + QStringLiteral("/.local/share"));
 }
 
+QString PerUserStateFolder()
+{
+    const QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
+    if (isAbsoluteFolder(stateHome))
+        return cleanFolder(stateHome);
+    return cleanFolder(QDir::homePath() + QStringLiteral("/.local/state"));
+}
+
 QString SharedDataFolder()
 {
     const QStringList dirs = qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts);

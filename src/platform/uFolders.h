@@ -23,6 +23,9 @@ QString VideosFolder();
 // $XDG_DATA_HOME when set to an absolute path, otherwise ~/.local/share.
 QString PerUserDataFolder();
 
+// $XDG_STATE_HOME when set to an absolute path, otherwise ~/.local/state.
+QString PerUserStateFolder();
+
 // The first absolute folder of $XDG_DATA_DIRS, otherwise /usr/local/share.
 QString SharedDataFolder();
 
