@@ -29,7 +29,7 @@ QString procedure(const QString &name, const QString &parameters)
 
 QString switchWith(const QString &switchName, const QString &variables)
 {
-    return QLatin1Char('/') + switchName + QLatin1Char('=') + variables;
+    return QStringLiteral("--") + switchName + QLatin1Char('=') + variables;
 }
 
 // "(a, b, ...)" split at its first `commas` commas; false for any other shape.

@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QWidget>
+#include <cstdio>
 #include <exception>
 
 namespace dd {
@@ -60,8 +61,13 @@ TKwSwitch::~TKwSwitch() = default;
 
 void TKwSwitch::AddList(const TCustomKwActionList &list)
 {
-    for (TCustomAbstractAction *action : list.TypedActions())
+    for (TCustomAbstractAction *action : list.TypedActions()) {
+        // An action with a script name is reachable from the command line
+        // under that name in lower case.
+        if (action->Switch().isEmpty() && !action->ScriptName().isEmpty())
+            action->SetSwitch(action->ScriptName().toLower());
         Add(action->Switch(), action);
+    }
 }
 
 void TKwSwitch::RemoveList(const TCustomKwActionList &list)
@@ -100,37 +106,73 @@ TCustomAbstractAction *TKwSwitch::FindSwitch(const QString &name)
 
 void TKwSwitch::ParseArgument(const QString &argument)
 {
+    // After "--" every argument is a name to open.
+    if (m_onlyValues) {
+        if (m_defaultAction)
+            m_queue.append(TActionEx{m_defaultAction, argument, TSwitchSign::None});
+        return;
+    }
+    if (argument == QLatin1String("--")) {
+        m_onlyValues = true;
+        return;
+    }
+
     TSwitchSign sign = TSwitchSign::None;
-    if (argument.startsWith(QLatin1Char('+')))
+    qsizetype nameStart = 1;
+    if (argument.startsWith(QLatin1String("--"))) {
         sign = TSwitchSign::Plus;
-    else if (argument.startsWith(QLatin1Char('-')))
+        nameStart = 2;
+    } else if (argument.startsWith(QLatin1Char('+'))) {
+        sign = TSwitchSign::Plus;
+    } else if (argument.startsWith(QLatin1Char('-'))) {
         sign = TSwitchSign::Minus;
-    else if (argument.startsWith(QLatin1Char('/')))
-        sign = TSwitchSign::Slash;
+    }
+    // Anything else, "/home/me/a.mp4" among them, is a value for the default
+    // action.
 
     QString name;
     QString value;
     if (sign == TSwitchSign::None) {
         value = argument;
     } else {
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        if (equals > 0) {
-            name = argument.mid(1, equals - 1).toLower();
+        const qsizetype equals = argument.indexOf(QLatin1Char('='), nameStart);
+        if (equals >= nameStart) {
+            name = argument.mid(nameStart, equals - nameStart).toLower();
             value = argument.mid(equals + 1);
         } else {
-            name = argument.mid(1).toLower();
-        }
-        // A switch name never holds a "/": such an argument is an absolute
-        // file path, handed whole to the default action.
-        if (sign == TSwitchSign::Slash && name.contains(QLatin1Char('/'))) {
-            sign = TSwitchSign::None;
-            name.clear();
-            value = argument;
+            name = argument.mid(nameStart).toLower();
         }
     }
-    TCustomAbstractAction *action = name.isEmpty() ? m_defaultAction.data() : FindSwitch(name);
+
+    TCustomAbstractAction *action = nullptr;
+    if (name.isEmpty()) {
+        action = m_defaultAction;
+    } else if (!m_table.isEmpty() && name == QLatin1String("quit")) {
+        m_quit = true;
+        return;
+    } else {
+        action = FindInTable(name);
+        if (!action) {
+            // Never handed to the default action: "--fulscreen" is a typing
+            // error, not a file to open.
+            if (OnUnknownSwitch)
+                OnUnknownSwitch(argument);
+            else
+                std::fprintf(stderr, "%s: unknown switch %s ignored (see --help)\n",
+                             qPrintable(QCoreApplication::applicationName().toLower()), qPrintable(argument));
+            return;
+        }
+    }
     if (action)
         m_queue.append(TActionEx{action, value, sign});
+}
+
+TCustomAbstractAction *TKwSwitch::FindInTable(const QString &name) const
+{
+    for (const Entry &entry : std::as_const(m_table))
+        if (entry.Action && !entry.Switch.isEmpty() && entry.Switch.compare(name, Qt::CaseInsensitive) == 0)
+            return entry.Action;
+    return nullptr;
 }
 
 void TKwSwitch::ProcessCommandLine()
@@ -141,6 +183,7 @@ void TKwSwitch::ProcessCommandLine()
         return;
     m_commandLineRead = true;
     m_queue.clear();
+    m_onlyValues = false;
     QStringList arguments = m_arguments;
     if (!m_argumentsSet) {
         arguments = QCoreApplication::arguments();
@@ -228,6 +271,11 @@ void TKwSwitch::Activated()
 {
     if (OnActivate)
         OnActivate(this);
+    ReadCommandLineOnce();
+}
+
+void TKwSwitch::ReadCommandLineOnce()
+{
     if (m_commandLineRead)
         return;
     m_commandLineRead = true;

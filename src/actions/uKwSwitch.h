@@ -1,12 +1,16 @@
 #pragma once
 // The command-line switch processor.  Action lists join it with their typed
-// actions, each under its Switch.  At the application's first activation it
-// parses the command line: "+name", "-name", "/name" optionally followed by
-// "=value" names an action by its switch; any other argument goes to
-// DefaultAction, and so does an absolute file path ("/home/me/a.mp4", whose
-// "name" would hold a "/").  The queued entries are then applied in order, letting the
-// event loop run between them.  "quit" among the switches closes the main
-// window after the queue has been applied.
+// actions, each under its Switch (an action with a ScriptName and no Switch
+// gets the ScriptName in lower case when its list joins).  At the
+// application's first activation it parses the command line:
+//   "+name[=value]" and "--name[=value]" check a check action or set any
+//   other action; "-name[=value]" unchecks a check action or sets any other;
+//   a name that no action has is reported and dropped;
+//   any other argument ("/home/me/a.mp4", "clip.mp4") goes to DefaultAction,
+//   and so does every argument after "--".
+// The queued entries are then applied in order, letting the event loop run
+// between them.  "quit" among the switches closes the main window after the
+// queue has been applied.
 // User-interface thread only.
 
 #include <QList>
@@ -53,6 +57,9 @@ public:
     TNotifyEvent OnActivate;
     // Raised when the command line queued nothing.
     TNoCommandLineEvent OnNoCommandLine;
+    // Told each argument whose switch name no action has; unset: a line on
+    // standard error.
+    std::function<void(const QString &argument)> OnUnknownSwitch;
 
     // Receives arguments without a switch name and those whose name is
     // unknown; none by default (they are then dropped).
@@ -88,11 +95,18 @@ public:
     // OnNoCommandLine.  An error from an entry ends the queue and is thrown
     // on after the quit flag was honoured.
     void ProcessCommandLine();
-    // What the first activation runs: OnActivate, then (once per run) the
-    // command line; an error is shown to the user.
+    // What the first activation runs: OnActivate, then ReadCommandLineOnce.
     void Activated();
+    // The command line, once per run (later calls do nothing); an error is
+    // shown to the user.  The main window also calls it at its first idle
+    // turn, so a window that never gets the focus still sees it.
+    void ReadCommandLineOnce();
+    bool CommandLineRead() const { return m_commandLineRead; }
 
 private:
+    // The action of a non-empty switch name (ignoring case); none when
+    // unknown.
+    TCustomAbstractAction *FindInTable(const QString &name) const;
     void ApplyQueue();
     void CloseMainWindow();
 
@@ -110,6 +124,7 @@ private:
     bool m_executing = false;
     bool m_quit = false;
     bool m_commandLineRead = false;
+    bool m_onlyValues = false; // "--" was seen
     int m_currentIndex = -1;
 };
 

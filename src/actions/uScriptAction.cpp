@@ -232,7 +232,7 @@ QString TNopeAction::GetScriptDeclaration() const
 
 QString TNopeAction::GetSwitchUsage() const
 {
-    return QLatin1Char('/') + Switch();
+    return QStringLiteral("--") + Switch();
 }
 
 void TNopeAction::SetAsText(const QString &)
@@ -425,7 +425,7 @@ QString TCheckAction::GetScriptDeclaration() const
 
 QString TCheckAction::GetSwitchUsage() const
 {
-    return QLatin1Char('/') + Switch() + QStringLiteral(" +") + Switch() + QStringLiteral(" -") + Switch();
+    return QLatin1Char('+') + Switch() + QStringLiteral(" -") + Switch();
 }
 
 void TCheckAction::Apply()

@@ -78,16 +78,17 @@ TEST(Switches, ArgumentsReachTheirActions)
     } cases[] = {
         {{"+loop"}, {"loop on"}},
         {{"+loop", "-loop"}, {"loop on", "loop off"}},
-        {{"/loop", "/loop"}, {"loop on", "loop off"}},
+        {{"--loop", "-loop"}, {"loop on", "loop off"}},
         {{"+LOOP=x"}, {"loop on"}},
-        {{"/volume=50"}, {"volume 50"}},
-        {{"/volume"}, {"volume -1"}},
+        {{"--volume=50"}, {"volume 50"}},
+        {{"+volume"}, {"volume -1"}},
         {{"-VOLUME=$10"}, {"volume 16"}},
-        {{"/sort=a=b"}, {"sort a=b"}},
-        {{"/a=b=c"}, {"open b=c"}},                  // unknown name: default action
-        {{"/=x"}, {"open x"}},                       // empty name: default action
-        {{"/home/me/a.mp4"}, {"open /home/me/a.mp4"}}, // a path, not a switch
-        {{"video.mp4", "/volume=7"}, {"open video.mp4", "volume 7"}},
+        {{"--sort=a=b"}, {"sort a=b"}},
+        {{"+=x"}, {"open x"}},                          // empty name: default action
+        {{"/home/me/a.mp4"}, {"open /home/me/a.mp4"}},  // a path, never a switch
+        {{"/volume=3"}, {"open /volume=3"}},
+        {{"video.mp4", "--volume=7"}, {"open video.mp4", "volume 7"}},
+        {{"--", "-loop", "--volume=1"}, {"open -loop", "open --volume=1"}}, // names after "--"
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -98,6 +99,39 @@ TEST(Switches, ArgumentsReachTheirActions)
     }
 }
 
+TEST(Switches, UnknownSwitchesAreReportedAndNeverOpened)
+{
+    Fixture f;
+    QStringList unknown;
+    f.processor.OnUnknownSwitch = [&](const QString &argument) { unknown << argument; };
+    EXPECT_EQ(f.Run({"--fulscreen", "-a=b=c", "clip.mp4"}), QStringList{"open clip.mp4"});
+    EXPECT_EQ(unknown, (QStringList{"--fulscreen", "-a=b=c"}));
+}
+
+TEST(Switches, ActionsWithAScriptNameAnswerToItInLowerCase)
+{
+    QWidget window;
+    TKwActionList list;
+    TKwSwitch processor{&window};
+    auto *mute = new TCheckAction(QStringLiteral("caMute"), &list);
+    mute->SetScriptName(QStringLiteral("Mute"));
+    auto *volume = new TIntegerAction(QStringLiteral("iaVolume"), &list);
+    volume->SetScriptName(QStringLiteral("Volume"));
+    volume->SetSwitch(QStringLiteral("vol")); // an explicit switch stays
+    auto *anonymous = new TNopeAction(QStringLiteral("naNothing"), &list);
+    list.SetSwitch(&processor);
+    EXPECT_EQ(mute->Switch(), QStringLiteral("mute"));
+    EXPECT_EQ(mute->GetSwitchUsage(), QStringLiteral("+mute -mute"));
+    EXPECT_EQ(volume->GetSwitchUsage(), QStringLiteral("--vol=aInteger"));
+    EXPECT_TRUE(anonymous->Switch().isEmpty());
+    std::int32_t applied = 0;
+    volume->OnInternalApply = [&](const std::int32_t &v) { applied = v; };
+    processor.SetArguments({"--MUTE", "--vol=2000"});
+    processor.ProcessCommandLine();
+    EXPECT_TRUE(mute->Checked());
+    EXPECT_EQ(applied, 2000);
+}
+
 TEST(Switches, CheckActionAsDefaultIgnoresPlainArguments)
 {
     Fixture f;
@@ -105,14 +139,15 @@ TEST(Switches, CheckActionAsDefaultIgnoresPlainArguments)
     EXPECT_TRUE(f.Run({"file.mp4"}).isEmpty());
     EXPECT_FALSE(f.loop->Checked());
     f.processor.SetDefaultAction(nullptr);
-    EXPECT_TRUE(f.Run({"file.mp4", "/unknown=1"}).isEmpty()); // dropped silently
+    f.processor.OnUnknownSwitch = [](const QString &) {};
+    EXPECT_TRUE(f.Run({"file.mp4", "+unknown=1"}).isEmpty()); // dropped
 }
 
 TEST(Switches, DisabledActionsAreSkipped)
 {
     Fixture f;
     f.volume->SetEnabled(false);
-    EXPECT_EQ(f.Run({"/volume=5", "+loop"}), QStringList{"loop on"});
+    EXPECT_EQ(f.Run({"--volume=5", "+loop"}), QStringList{"loop on"});
 }
 
 TEST(Switches, NoArgumentsOrNothingQueuedRaisesOnNoCommandLine)
@@ -122,7 +157,7 @@ TEST(Switches, NoArgumentsOrNothingQueuedRaisesOnNoCommandLine)
     f.processor.OnNoCommandLine = [&] { ++raised; };
     f.Run({});
     f.processor.SetDefaultAction(nullptr);
-    f.Run({"/nothing"});
+    f.Run({"/home/nothing.mp4"});
     EXPECT_EQ(raised, 2);
     f.Run({"+loop"});
     EXPECT_EQ(raised, 2);
@@ -132,7 +167,7 @@ TEST(Switches, QuitClosesTheWindowOnlyAfterAQueue)
 {
     Fixture alone;
     alone.window.show();
-    alone.Run({"/quit"});
+    alone.Run({"--quit"});
     EXPECT_TRUE(alone.processor.QuitRequested());
     EXPECT_TRUE(alone.window.isVisible()); // nothing queued: the flag is ignored
 
@@ -140,7 +175,7 @@ TEST(Switches, QuitClosesTheWindowOnlyAfterAQueue)
     f.window.show();
     bool visibleWhileApplying = false;
     f.volume->OnAfterApply = [&](const std::int32_t &) { visibleWhileApplying = f.window.isVisible(); };
-    EXPECT_EQ(f.Run({"/QUIT", "/volume=3"}), QStringList{"volume 3"});
+    EXPECT_EQ(f.Run({"+QUIT", "--volume=3"}), QStringList{"volume 3"});
     EXPECT_TRUE(visibleWhileApplying);
     EXPECT_FALSE(f.window.isVisible());
 }
@@ -154,7 +189,7 @@ TEST(Switches, AnErrorEndsTheQueueButQuitAndExecutingAreHonoured)
         executingSeen = f.processor.Executing();
         throw std::runtime_error("no sound device");
     };
-    f.processor.SetArguments({"+loop", "/volume=3", "/sort=name", "/quit"});
+    f.processor.SetArguments({"+loop", "--volume=3", "--sort=name", "--quit"});
     EXPECT_THROW(f.processor.ProcessCommandLine(), std::runtime_error);
     EXPECT_TRUE(executingSeen);
     EXPECT_EQ(f.log, QStringList{"loop on"}); // sort never ran
@@ -172,7 +207,7 @@ TEST(Switches, EventsAreHandledBetweenEntries)
     };
     bool seenBySort = false;
     f.sort->OnInternalApply = [&](const QString &) { seenBySort = handled; };
-    f.Run({"/volume=1", "/sort=x"});
+    f.Run({"--volume=1", "--sort=x"});
     EXPECT_TRUE(seenBySort);
 }
 
@@ -185,7 +220,7 @@ TEST(Switches, FirstActivationReadsTheCommandLineOnce)
         EXPECT_TRUE(f.log.isEmpty() || activations > 0); // raised before the command line
         ++activations;
     };
-    f.processor.SetArguments({"/volume=9"});
+    f.processor.SetArguments({"--volume=9"});
     f.processor.Activated();
     f.processor.Activated();
     EXPECT_EQ(activations, 2);
@@ -198,7 +233,7 @@ TEST(Switches, ErrorAtActivationIsReportedNotThrown)
     QStringList reported;
     SetActionErrorHandler([&](const QString &m) { reported << m; });
     f.volume->OnInternalApply = [](const std::int32_t &) { throw std::runtime_error("bad"); };
-    f.processor.SetArguments({"/volume=9"});
+    f.processor.SetArguments({"--volume=9"});
     EXPECT_NO_THROW(f.processor.Activated());
     EXPECT_EQ(reported, QStringList{"Command line: bad"});
     SetActionErrorHandler(nullptr);

@@ -201,21 +201,21 @@ QString recordSample(TCustomAbstractAction &a)
 TEST(TypedActions, DeclarationsSwitchUsageAndMacroLines)
 {
     const TextsCase cases[] = {
-        {"nope", "", "procedure X;", "/sw", "    X;"},
-        {"text", "", "procedure X(const aWidestring:widestring);", "/sw=aWidestring", "    X('/tmp/v.mp4');"},
-        {"text", "aFile", "procedure X(const aFile:widestring);", "/sw=aFile", "    X('/tmp/v.mp4');"},
-        {"strings", "", "procedure X(ws:array of widestring);", "/sw=aWStrings", "    X(['a b', 'c']);"},
+        {"nope", "", "procedure X;", "--sw", "    X;"},
+        {"text", "", "procedure X(const aWidestring:widestring);", "--sw=aWidestring", "    X('/tmp/v.mp4');"},
+        {"text", "aFile", "procedure X(const aFile:widestring);", "--sw=aFile", "    X('/tmp/v.mp4');"},
+        {"strings", "", "procedure X(ws:array of widestring);", "--sw=aWStrings", "    X(['a b', 'c']);"},
         {"font", "",
          "procedure X(aName:widestring;aSize:integer;aColor:TColor;isBold:Boolean;isItalic:Boolean;"
          "isUnderline:Boolean;isStrikeOut:Boolean);",
-         "/sw=aFont", "    X('Arial', 12, $123456, True, False, True, False);"},
-        {"integer", "", "procedure X(const aInteger:integer);", "/sw=aInteger", "    X(-5);"},
-        {"colour", "", "procedure X(const aColor:TColor);", "/sw=aColor", "    X($FF00000F);"},
-        {"double", "", "procedure X(const aDouble:Double);", "/sw=aDouble", "    X(0.3);"},
-        {"point", "", "procedure X(const x,y:integer);", "/sw=x,y", "    X(3,-4);"},
-        {"boolean", "", "procedure X(const aBoolean:Boolean);", "/sw=aBoolean", "    X(True);"},
-        {"rect", "", "procedure X(const left,right,top,bottom:integer);", "/sw=aRect", "    X(1,2,3,4);"},
-        {"check", "", "procedure setX(const fisTrue:Boolean);\r\nprocedure X;", "/sw +sw -sw", "    setX(True);"},
+         "--sw=aFont", "    X('Arial', 12, $123456, True, False, True, False);"},
+        {"integer", "", "procedure X(const aInteger:integer);", "--sw=aInteger", "    X(-5);"},
+        {"colour", "", "procedure X(const aColor:TColor);", "--sw=aColor", "    X($FF00000F);"},
+        {"double", "", "procedure X(const aDouble:Double);", "--sw=aDouble", "    X(0.3);"},
+        {"point", "", "procedure X(const x,y:integer);", "--sw=x,y", "    X(3,-4);"},
+        {"boolean", "", "procedure X(const aBoolean:Boolean);", "--sw=aBoolean", "    X(True);"},
+        {"rect", "", "procedure X(const left,right,top,bottom:integer);", "--sw=aRect", "    X(1,2,3,4);"},
+        {"check", "", "procedure setX(const fisTrue:Boolean);\r\nprocedure X;", "+sw -sw", "    setX(True);"},
     };
     for (const TextsCase &c : cases) {
         SCOPED_TRACE(c.family);
