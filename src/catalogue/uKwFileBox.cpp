@@ -87,6 +87,12 @@ void TKwFileBox::PasteFiles()
     StartJob(TThreadOpen::JobPaste, {});
 }
 
+void TKwFileBox::PasteNames(const QStringList &names)
+{
+    if (!names.isEmpty())
+        StartJob(TThreadOpen::JobPaste, names);
+}
+
 void TKwFileBox::StopScan()
 {
     if (!m_worker)

@@ -92,6 +92,9 @@ public:
     void OpenPlayList(const QString &fileName);
     void OpenAll();
     void PasteFiles();
+    // The paste job on these names instead of the clipboard's: each file as
+    // itself, each folder with everything below it.  Nothing for no names.
+    void PasteNames(const QStringList &names);
     // Asks the worker to stop and keeps the main thread's events flowing
     // until it is idle.  Called from a handler of one of the worker's reports
     // (the worker is waiting for that handler), it only asks.

@@ -186,8 +186,11 @@ void TThreadOpen::RunJob(quint8 job, const QStringList &paths)
         }
         break;
     case JobPaste: {
-        QStringList names;
-        OnMain([&names] { names = ReadClipboardFiles(); });
+        // The names handed over (dropped on the window, given on the command
+        // line), or else the clipboard's.
+        QStringList names = paths;
+        if (names.isEmpty())
+            OnMain([&names] { names = ReadClipboardFiles(); });
         for (const QString &name : names) {
             if (m_box->Aborting())
                 break;

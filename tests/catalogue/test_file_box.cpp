@@ -483,6 +483,18 @@ TEST_F(FileBox, PasteWithTextOnlyEndsAtOnceAndAPastedFolderIsScannedWhole)
     EXPECT_EQ(m_found, QStringList({folder + "/a.mp4", folder + "/deep/b.mp4", Folder("single.lrf")}));
 }
 
+TEST_F(FileBox, NamesHandedOverArePastedWithoutTheClipboard)
+{
+    QGuiApplication::clipboard()->setText("not a file");
+    const QString folder = Folder("given folder");
+    ASSERT_TRUE(test::MakeClip(folder + "/deep/a.mp4"));
+    ASSERT_TRUE(test::MakeClip(Folder("it's $x.mp4")));
+    m_box.PasteNames({folder, Folder("it's $x.mp4")});
+    WaitIdle();
+    m_found.sort();
+    EXPECT_EQ(m_found, QStringList({folder + "/deep/a.mp4", Folder("it's $x.mp4")}));
+}
+
 TEST_F(FileBox, AFolderNamedAmongFilesIsIgnored)
 {
     ASSERT_TRUE(test::MakeClip(Folder("f/a.mp4")));
