@@ -204,10 +204,24 @@ void PrintSummary(TProbe &probe)
     }
 }
 
+const char *const kUsage = "usage: dodidove-probe [--silent] FILE\n"
+                           "       dodidove-probe --play FILE\n"
+                           "Plays FILE through the notifier elements and prints what they report.\n"
+                           "  --silent  leave the notifiers switched off\n"
+                           "  --play    build and play FILE as the player does\n"
+                           "Exit status: 0 at the end of the stream, 1 when the file does not play,\n"
+                           "2 for a usage error, 3 when the file does not end within the time limit.\n";
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
     QCoreApplication app(argc, argv);
     gst_init(&argc, &argv);
     if (app.arguments().value(1) == u"--play")
@@ -220,13 +234,13 @@ int main(int argc, char **argv)
     for (const QString &arg : args) {
         if (arg == u"--silent")
             probe.silent = true;
-        else if (path.isEmpty() && !arg.startsWith(u"--"))
+        else if (path.isEmpty() && !arg.startsWith(u"-"))
             path = arg;
         else
             usageError = true;
     }
     if (usageError || path.isEmpty()) {
-        std::fprintf(stderr, "usage: dodidove-probe [--silent] FILE\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     if (!RegisterNotifierElements()) {

@@ -17,19 +17,21 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace dd;
 
 namespace {
 
+const char *const kUsage =
+    "usage: dodidove-scan --db FILE [--exiftool PATH] [--ext .mp4,.lrf | --any-ext] [--empty]\n"
+    "                     (--folder DIR | --playlist FILE | --files PATH... | --recall DIR |\n"
+    "                      --filter TEXT | --count)\n"
+    "Catalogues video files into the database FILE as the player's file box does.\n";
+
 int Usage(const char *problem)
 {
-    std::fprintf(stderr,
-                 "dodidove-scan: %s\n"
-                 "usage: dodidove-scan --db FILE [--exiftool PATH] [--ext .mp4,.lrf | --any-ext] [--empty]\n"
-                 "                     (--folder DIR | --playlist FILE | --files PATH... | --recall DIR |\n"
-                 "                      --filter TEXT | --count)\n",
-                 problem);
+    std::fprintf(stderr, "dodidove-scan: %s\n%s", problem, kUsage);
     return 2;
 }
 
@@ -43,6 +45,12 @@ void Print(const char *label, const QString &text)
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
     // Headless: no window is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,7 +2,8 @@
 // built-ins (no actions).  Prints the host's report lines (compiler messages,
 // compilation and execution results); showmessage prints its text, other
 // dialogs are answered with Cancel.  Exit status 0 on success, 1 when
-// compilation failed, 2 when the run failed, 3 when the file cannot be read.
+// compilation failed, 2 when the run failed or the command line is wrong, 3
+// when the file cannot be read.
 #include "uDialogService.h"
 #include "uKwScript.h"
 
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <iostream>
+#include <string_view>
 
 namespace {
 
@@ -37,13 +39,25 @@ void Print(const QStringList &lines)
 
 } // namespace
 
+const char *const kUsage = "usage: dodidove-script FILE\n"
+                           "Compiles and runs the Pascal script FILE with the player's built-in routines\n"
+                           "and prints the compiler and run reports.\n"
+                           "Exit status: 0 on success, 1 when compilation failed, 2 when the run failed\n"
+                           "or the command line is wrong, 3 when FILE cannot be read.\n";
+
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::cerr << "usage: dodidove-script FILE\n";
-        return 3;
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::cout << kUsage;
+        return 0;
     }
+    // "-" alone or "./-name" names a file; any other leading "-" is an option,
+    // and this program has no other.
+    if (argc != 2 || (argv[1][0] == '-' && argv[1][1] != '\0')) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
     const QString path = QString::fromLocal8Bit(argv[1]);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
