@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <utility>
 
 namespace dd {
 
@@ -55,6 +56,17 @@ QString TDecoderSlots::DefaultPrivateFolder()
 QString TDecoderSlots::MissingFileMessage(const QString &file)
 {
     return QStringLiteral("Impossible to install the private  LAV filters.\r\nThe file %1 is missing").arg(file);
+}
+
+bool TDecoderSlots::HoldsPrivateModules(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString lav = WithTrailingSlash(folder) + QStringLiteral("LAV/");
+    for (const char *module : {"LAVSplitter.ax", "LAVAudio.ax", "LAVVideo.ax"})
+        if (QFileInfo::exists(lav + QLatin1String(module)))
+            return true;
+    return false;
 }
 
 void TDecoderSlots::CreateActions()
@@ -108,7 +120,9 @@ void TDecoderSlots::ApplyPrivateFolder(const QString &value)
         const TRegImportResult imported = ImportRegFile(hive, regFile);
         if (!imported.Ok)
             qWarning().noquote() << "Import of" << regFile << "failed:" << imported.Error;
-    } else {
+    } else if (HoldsPrivateModules(folder) || (m_interactive && baUsePrivateFilters->Value())) {
+        // Modules without their settings, or a folder the user chose for
+        // them: tell.  A folder without any module is just not in use.
         DialogService().ShowMessage(MissingFileMessage(regFile));
     }
     TDecoderLists &lists = DecoderLists();
@@ -128,12 +142,20 @@ void TDecoderSlots::ApplyPrivateFolder(const QString &value)
     Record(classids::VideoDecoder, kSystemVideoName, kRegisteredFilter, true);
     Record(classids::AudioDecoder, kSystemAudioName, kRegisteredFilter, true);
     Record(classids::SplitterSource, kSystemSourceName, kRegisteredFilter, true);
-    if (baUsePrivateFilters->Value())
+    if (baUsePrivateFilters->Value()) {
+        // The folder's state was told above, if at all.
+        const bool interactive = std::exchange(m_interactive, false);
         baUsePrivateFilters->Apply();
+        m_interactive = interactive;
+    }
 }
 
-void TDecoderSlots::ChooseDecoders(bool usePrivate)
+void TDecoderSlots::ChooseDecoders(bool wanted)
 {
+    const QString folder = DecoderLists().PrivateFolder();
+    const bool usePrivate = wanted && HoldsPrivateModules(folder);
+    if (wanted && !usePrivate && m_interactive && !folder.isEmpty())
+        DialogService().ShowMessage(MissingFileMessage(WithTrailingSlash(folder) + QStringLiteral("LAV/LAVVideo.ax")));
     // Until the private folder has been applied the records do not exist.
     const std::uint8_t kind = usePrivate ? kPrivateFilter : kRegisteredFilter;
     const std::uint8_t other = usePrivate ? kRegisteredFilter : kPrivateFilter;
@@ -172,6 +194,7 @@ void TDecoderSlots::ApplyCuvidDxva(bool on)
 
 void TDecoderSlots::Shutdown()
 {
+    m_interactive = false;
     if (baUsePrivateFilters->Value())
         ChooseDecoders(false);
     RegDeleteKey(SettingsHive(), QString::fromLatin1(kLbvKeyName));

@@ -9,7 +9,10 @@
 // build reads.  Applying the private folder deletes the decoders' settings
 // key "Software\LBV", imports "LAV/LBV.reg" from the folder (or tells the user
 // it is missing), registers the modules found in "LAV/" and creates the six
-// private and system records.  Main thread.
+// private and system records.  The private records fill the slots only while
+// the private folder holds at least one module; otherwise the system's
+// decoders serve even with baUsePrivateFilters on (its default), so a
+// machine without private modules plays out of the box.  Main thread.
 
 #include "uDecoders.h"
 #include "uWndComponent.h"
@@ -46,6 +49,15 @@ public:
     static QString DefaultPrivateFolder();
     // The message shown when the settings file of the modules is missing.
     static QString MissingFileMessage(const QString &file);
+    // Whether `folder` (ending with a delimiter) holds a private module in
+    // its "LAV/" folder.
+    static bool HoldsPrivateModules(const QString &folder);
+
+    // Off while the preferences are being loaded, on once the user is in
+    // charge.  While off, a missing installation of the private decoders is
+    // not told (the defaults ask for them on every machine); while on,
+    // asking for them without their modules is told.
+    void SetInteractive(bool on) { m_interactive = on; }
 
     // At shutdown, after the graph was reset: back to the system records and
     // the decoders' settings key deleted.
@@ -58,12 +70,13 @@ protected:
 
 private:
     void ApplyPrivateFolder(const QString &folder);
-    void ChooseDecoders(bool usePrivate);
+    void ChooseDecoders(bool wanted);
     void ApplyHWDecoder(int value);
     void ApplyCuvidDxva(bool on);
     void UpdateBuilder();
 
     TGraphBuilder *m_builder = nullptr;
+    bool m_interactive = false;
 };
 
 } // namespace dd

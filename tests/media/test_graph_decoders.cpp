@@ -209,6 +209,31 @@ TEST_F(PrivateFolder, MissingSettingsFileIsToldAndModulesThatDoNotLoadGiveNoFilt
     EXPECT_EQ(decoders.VideoSlot->Kind, kRegisteredFilter);
 }
 
+TEST_F(PrivateFolder, WithoutModulesTheSystemDecodersServeAndOnlyTheUserIsTold)
+{
+    TDecoderSlots decoders;
+    // As the preferences load it: the defaults ask for private decoders.
+    decoders.waPrivateFolder->SetValue(folder);
+    decoders.baUsePrivateFilters->Apply();
+    EXPECT_TRUE(dialogs.Calls().empty()) << dialogs.Calls()[0].text.toStdString();
+    ASSERT_NE(decoders.VideoSlot, nullptr);
+    EXPECT_EQ(decoders.VideoSlot->Kind, kRegisteredFilter);
+    EXPECT_EQ(decoders.SourceSlot->Kind, kRegisteredFilter);
+    EXPECT_EQ(decoders.AudioSlot->Kind, kRegisteredFilter);
+
+    // The user asks for them: told once, the system's decoders still serve.
+    decoders.SetInteractive(true);
+    decoders.baUsePrivateFilters->SetValue(false);
+    decoders.baUsePrivateFilters->SetValue(true);
+    ASSERT_EQ(dialogs.Calls().size(), 1u);
+    EXPECT_TRUE(dialogs.Calls()[0].text.endsWith("LAV/LAVVideo.ax is missing")) << dialogs.Calls()[0].text.toStdString();
+    EXPECT_EQ(decoders.VideoSlot->Kind, kRegisteredFilter);
+
+    // Choosing a folder without modules while they are on: one message.
+    decoders.waPrivateFolder->SetValue(folder + "elsewhere/");
+    EXPECT_EQ(dialogs.Calls().size(), 2u);
+}
+
 TEST(AudioRenderer, VolumeScaleToAttenuation)
 {
     const std::pair<int, int> table[] = {{0, -10000}, {1000, -2499}, {5000, -752}, {9000, -114},
