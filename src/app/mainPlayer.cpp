@@ -1,16 +1,372 @@
+// The main window's creation, preferences, close and destruction.
 #include "mainPlayer.h"
 
+#include "uAbout.h"
+#include "uAppIcon.h"
+#include "uBaseCommon.h"
+#include "uDecoderSlots.h"
+#include "uDialogService.h"
+#include "uKwAppliMan.h"
+#include "uKwFileBox.h"
+#include "uLog.h"
+#include "uOptionsFrame.h"
+#include "uPreferences.h"
+#include "uRadioGroup.h"
+#include "uSavePrefs.h"
+#include "uStatusBar.h"
+#include "uVideoFichier.h"
+#include "uVideoFrame.h"
 #include "uVersion.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <exception>
 
 namespace dd {
 
-TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+namespace {
+
+// Answers the save dialog's question without asking: keep nothing.  Used
+// when a signal closes the program, where nobody is there to answer.
+class TNoStoreChooser final : public IModeChooser {
+public:
+    std::optional<TSavePreferences> ChooseMode(const QString &) override { return spNone; }
+};
+
+} // namespace
+
+TMainForm::TMainForm(TCreation creation, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mainform"));
-    setWindowTitle(FullCaption());
-    resize(960, 640);
+    resize(kStoredWidth, kStoredHeight);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ColorToQColor(clAppWorkSpace));
+    setPalette(palette);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(15);
+    setFont(arial);
+    setWindowIcon(AppIcon());
+
+    CreateComponents();
+    FormCreate(creation);
 }
 
-TMainForm::~TMainForm() = default;
+void TMainForm::CreateComponents()
+{
+    // The stored order: the pages and controls first, then the managers.
+    OptionsFrame = new TOptionsFrame(this);
+    OptionsFrame->hide();
+
+    StatusBar = new TStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFixedHeight(kStatusBarHeight);
+    StatusBar->SetPanelCount(2);
+    StatusBar->SetPanelWidth(0, 320);
+    StatusBar->SetPanelWidth(1, 50);
+    StatusBar->SetPanelAlignment(0, Qt::AlignHCenter);
+    StatusBar->SetPanelAlignment(1, Qt::AlignHCenter);
+    StatusBar->SetColor(ColorToQColor(clBtnFace));
+    StatusBar->OnDrawPanel = [this](QPainter &painter, int index, const QRect &rect) {
+        DrawStatusPanel(painter, index, rect);
+    };
+
+    VideoFrame = new TVideoFrame(this);
+
+    AboutFrame = new TAboutFrame(this);
+    AboutFrame->hide();
+
+    gp = new TQuorlaPreferences(this);
+    gp->setObjectName(QStringLiteral("gp"));
+
+    am = new TKwAppliMan(this);
+    am->SetOptionsFrame(OptionsFrame);
+    am->SetAboutFrame(AboutFrame);
+    am->SetOptionsCloseVisible(true);
+    am->SetPageArea([this] {
+        return QRect(0, kViewBarHeight, width(), std::max(0, height() - kViewBarHeight - StatusBar->height()));
+    });
+
+    al = new TKwActionList(this);
+    al->setObjectName(QStringLiteral("al"));
+    decoders = new TDecoderSlots(this);
+    decoders->setObjectName(QStringLiteral("decoders"));
+    CreateWindowActions();
+
+    box = new TKwFileBox(this);
+    box->setObjectName(QStringLiteral("box"));
+    box->CreateNew();
+    box->IncludeZip = false;
+    box->SelectionnerOuverts = false;
+
+    AttachWindowHandlers();
+    WireOptionsPage();
+}
+
+void TMainForm::FormCreate(TCreation creation)
+{
+    gp->titre = QStringLiteral("DoDidove");
+    gp->version = FullCaption() + QStringLiteral(" by ") + QStringLiteral("Vantrel");
+    setWindowTitle(FullCaption());
+
+    // Every list declares its actions to the one script host, in this order.
+    TKwScript &host = am->ScriptHost();
+    for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{al, box})
+        list->SetPascalScript(&host);
+    am->SetPascalScript(&host);
+
+    // The lists that answer to the command line; the application manager
+    // joined already.
+    TKwSwitch &switches = am->Switches();
+    for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{al, box})
+        list->SetSwitch(&switches);
+    // Other arguments name files and folders to open.
+    m_outsideName = new TWidestringAction(this);
+    m_outsideName->OnInternalApply = [this](const QString &name) { QueueOutsideName(name); };
+    switches.SetDefaultAction(m_outsideName);
+
+    if (creation == TCreation::SwitchesOnly)
+        return;
+
+    box->SetItemClass(&TVideoFichier::Create);
+    m_currentVideo = std::make_unique<TVideoFichier>();
+    m_resizeAttached = true;
+    OpenLog(DefaultLogFileName());
+    m_logOpen = true;
+
+    // The About page's size, with room for the bars.
+    setMinimumSize(TAboutFrame::kWidth, TAboutFrame::kHeight + kStatusBarHeight + kViewBarHeight + 50);
+
+    setAcceptDrops(true);
+
+    // The preferences: the window's show and close-query parts chain to
+    // gp's hooks; the save dialog answers gp's question.
+    m_savePrefs = std::make_unique<TSavePrefsForm>(this);
+    gp->SetModeChooser(m_savePrefs.get());
+    gp->FormShow = [this] { FormShow(); };
+    gp->FormCloseQuery = [this](bool &canClose) { FormCloseQuery(canClose); };
+    gp->OnLoadPrefs = [this](TQuorlaPreferences &prefs) { LoadPrefs(prefs); };
+    gp->OnSavePrefs = [this](TQuorlaPreferences &prefs) { SavePrefs(prefs); };
+    gp->OnChangeMode = [this](TSavePreferences mode) {
+        if (OptionsFrame)
+            OptionsFrame->rgPrefs->SetItemIndex(int(mode));
+    };
+}
+
+TMainForm::~TMainForm()
+{
+    // The window's destruction handler.
+    setAcceptDrops(false);
+    m_currentVideo.reset();
+    if (m_logOpen) {
+        CloseLog();
+        m_logOpen = false;
+    }
+    // The managers go in the reverse order of their creation, before the
+    // controls they use.
+    delete box;
+    box = nullptr;
+    delete al;
+    al = nullptr;
+    delete decoders;
+    decoders = nullptr;
+    delete am;
+    am = nullptr;
+    delete gp;
+    gp = nullptr;
+}
+
+void TMainForm::SetBaseCommon(TBaseCommon *base)
+{
+    m_base = base;
+    if (!base)
+        return;
+    base->ActionList()->SetPascalScript(&am->ScriptHost());
+    base->ActionList()->SetSwitch(&am->Switches());
+    base->SetFileBox(box);
+    base->OnCatalogueChanged = [this] { UpdateCounts(); };
+}
+
+QList<TCustomKwActionList *> TMainForm::SwitchLists() const
+{
+    QList<TCustomKwActionList *> lists{am, al, box};
+    if (m_base)
+        lists << m_base->ActionList();
+    return lists;
+}
+
+QString TMainForm::SwitchUsageText() const
+{
+    QString text;
+    for (TCustomKwActionList *list : SwitchLists()) {
+        for (TCustomAbstractAction *action : list->TypedActions()) {
+            if (action->Switch().isEmpty())
+                continue;
+            const QString usage = action->GetSwitchUsage();
+            // A setting that is on or off is named by its caption (its hint
+            // tells what clicking does now), anything else by its hint.
+            QString what = dynamic_cast<TCheckAction *>(action) || action->Hint().isEmpty() ? action->Caption()
+                                                                                             : action->Hint();
+            if (what.isEmpty())
+                what = action->ScriptName();
+            what.replace(QLatin1String("\r\n"), QLatin1String(" "));
+            what.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            text += QStringLiteral("  ") + usage.leftJustified(34) + QLatin1Char(' ') + what + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
+// ---- preferences
+
+void TMainForm::LoadPrefs(IPreferences &prefs)
+{
+    prefs.OpenSection(QStringLiteral("mainform"));
+    if (m_base)
+        m_base->ActionList()->LoadListFromPrefs(prefs);
+    am->LoadListFromPrefs(prefs);
+    al->LoadListFromPrefs(prefs);
+    prefs.CloseSection();
+    // From now on a change of the decoder settings comes from the user.
+    decoders->SetInteractive(true);
+}
+
+void TMainForm::SavePrefs(IPreferences &prefs)
+{
+    prefs.OpenSection(QStringLiteral("mainform"));
+    al->SaveListToPrefs(prefs);
+    am->SaveListToPrefs(prefs);
+    if (m_base)
+        m_base->ActionList()->SaveListToPrefs(prefs);
+    prefs.CloseSection();
+}
+
+void TMainForm::FormShow()
+{
+    box->SetTableName(QStringLiteral("VideoFichiers"));
+    UpdateLayout();
+}
+
+void TMainForm::Guarded(const char *step, const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("Close: %1 failed: %2").arg(QLatin1String(step), QString::fromUtf8(e.what())));
+        qWarning() << "Close:" << step << "failed:" << e.what();
+    } catch (...) {
+        WriteLog(QStringLiteral("Close: %1 failed").arg(QLatin1String(step)));
+        qWarning() << "Close:" << step << "failed";
+    }
+}
+
+void TMainForm::FormCloseQuery(bool &canClose)
+{
+    m_closing = true;
+    Guarded("stopping the scan", [this] { box->StopScan(); });
+    Guarded("releasing the private decoders", [this] { decoders->Shutdown(); });
+    m_resizeAttached = false;
+    canClose = true;
+}
+
+void TMainForm::CloseFromSignal()
+{
+    // Nobody is there to answer a question: without a store nothing is kept.
+    static TNoStoreChooser noStore;
+    gp->SetModeChooser(&noStore);
+    // Whatever dialog is open is cancelled first; its own loop must end
+    // before the window can close.
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    // gp's hook let the close through: the program ends with its window,
+    // whatever other windows (script, help, external, full screen) are open.
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // The command line is read at the first activation, or at the first
+    // idle turn after the show when the window never gets the focus.
+    QTimer::singleShot(0, this, [this] {
+        if (am)
+            am->Switches().ReadCommandLineOnce();
+    });
+}
+
+// ---- opening from outside
+
+void TMainForm::QueueOutsideName(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    m_outsideNames << name;
+    if (m_outsidePending)
+        return;
+    m_outsidePending = true;
+    QTimer::singleShot(0, this, [this] { OpenQueuedOutsideNames(); });
+}
+
+void TMainForm::OpenQueuedOutsideNames()
+{
+    // The names of one command line are opened together once its queue has
+    // been applied (it lets events run between entries).
+    if (am && am->Switches().Executing()) {
+        QTimer::singleShot(0, this, [this] { OpenQueuedOutsideNames(); });
+        return;
+    }
+    m_outsidePending = false;
+    const QStringList names = std::exchange(m_outsideNames, {});
+    OpenFromOutside(names);
+}
+
+void TMainForm::OpenFromOutside(const QStringList &names)
+{
+    QStringList absolute;
+    for (const QString &name : names)
+        if (!name.isEmpty())
+            absolute << QFileInfo(name).absoluteFilePath();
+    if (absolute.isEmpty() || m_closing)
+        return;
+    box->PasteNames(absolute);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent *event)
+{
+    QStringList names;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            names << url.toLocalFile();
+    if (names.isEmpty())
+        return;
+    event->acceptProposedAction();
+    OpenFromOutside(names);
+}
 
 } // namespace dd

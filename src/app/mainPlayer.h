@@ -1,15 +1,176 @@
 #pragma once
-// The main window "mainform".
+// TMainForm, the main window "mainform": the program's one working window.
+// It holds every manager, lays out the tool bar, the list of files, the data
+// view, the video frame with its navigation bar and volume gauge, and the
+// status bar, and wires them together: a file chosen in the list is read
+// from the catalogue, shown and handed to the build thread; the scan's
+// reports drive the status bar; a few settings of its own list `al` place the
+// video, choose folders and decoders.
+//
+// Life cycle: the constructor builds the components in their stored order
+// and runs the creation handler (script host hooks, switch table, log,
+// threads); the first show loads the preferences; the first activation or
+// the first idle turn after the show reads the command line; a close stops
+// scanning and playback, saves the preferences and lets the window go; the
+// destructor tears down in the reverse order.
+//
+// User-interface thread only.
 
-#include <QMainWindow>
+#include "uBaseCommon.h"
+#include "uMainLayout.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
 
 namespace dd {
 
-class TMainForm : public QMainWindow {
+class IPreferences;
+class TAboutFrame;
+class TBaseCommon;
+class TBooleanAction;
+class TCheckAction;
+class TCustomKwActionList;
+class TDecoderSlots;
+class TIntegerAction;
+class TKwActionList;
+class TKwAppliMan;
+class TKwFileBox;
+class TOptionsFrame;
+class TQuorlaPreferences;
+class TSavePrefsForm;
+class TStatusBar;
+class TVideoFichier;
+class TVideoFrame;
+class TWidestringAction;
+
+class TMainForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget *parent = nullptr);
+    // SwitchesOnly builds the components and the switch table and nothing
+    // else (no log, no threads): enough to print the command-line usage.
+    enum class TCreation { Full, SwitchesOnly };
+
+    static constexpr int kStoredWidth = 1196;
+    static constexpr int kStoredHeight = 738;
+    static constexpr int kViewBarHeight = 41;
+    static constexpr int kStatusBarHeight = 19;
+
+    explicit TMainForm(TCreation creation = TCreation::Full, QWidget *parent = nullptr);
     ~TMainForm() override;
+
+    // --- components, in their stored order
+    TOptionsFrame *OptionsFrame = nullptr;
+    TStatusBar *StatusBar = nullptr;
+    TVideoFrame *VideoFrame = nullptr;
+    TAboutFrame *AboutFrame = nullptr;
+    TQuorlaPreferences *gp = nullptr;
+    TKwAppliMan *am = nullptr;
+    TKwActionList *al = nullptr;
+    TKwFileBox *box = nullptr;
+    // The decoder choices; their actions live in `al`.
+    TDecoderSlots *decoders = nullptr;
+
+    // --- the window's own settings (`al`), in list order
+    TWidestringAction *waPrivateFolder = nullptr;
+    TBooleanAction *baUsePrivateFilters = nullptr;
+    TCheckAction *caVideoRight = nullptr;
+    TWidestringAction *waFichierExifTool = nullptr;
+    TWidestringAction *waDossierOuvrir = nullptr;
+    TWidestringAction *waDossierFavori = nullptr;
+    TCheckAction *caShowFullExif = nullptr;
+    TIntegerAction *iaHWDecoder = nullptr;
+    TBooleanAction *baEnableCuvidDxva = nullptr;
+
+    // The catalogue data module, created after the window (not owned): its
+    // list is hooked into the script host last and joins the switch table;
+    // it is loaded first and saved last.
+    void SetBaseCommon(TBaseCommon *base);
+    TBaseCommon *BaseCommon() const { return m_base; }
+
+    // The lists in the order of the switch table (application manager
+    // first, catalogue data module last).
+    QList<TCustomKwActionList *> SwitchLists() const;
+    // Every switch with its value form and its caption, one per line, for
+    // --help.
+    QString SwitchUsageText() const;
+
+    // --- preferences (the store given is gp, or a test's recording store)
+    void LoadPrefs(IPreferences &prefs);
+    void SavePrefs(IPreferences &prefs);
+    // The window's own part of the first show and of the close query.
+    void FormShow();
+    void FormCloseQuery(bool &canClose);
+    bool Closing() const { return m_closing; }
+
+    // A termination signal: the window closes as an ordinary close does,
+    // without the save dialog (preferences are saved only when a store
+    // exists) and whatever modal dialog is open.
+    void CloseFromSignal();
+
+    // Files and folders given from outside (command line, drop): scanned in
+    // one job, a single file also chosen once the scan has listed it.
+    void OpenFromOutside(const QStringList &names);
+
+    // --- layout and status
+    bool VideoRight() const { return m_videoRight; }
+    void UpdateLayout();
+    TMainLayoutInput LayoutInput() const;
+    // Writes the count panel; shows the play controls or the welcome / no
+    // selection page.
+    void UpdateCounts();
+    void ShowPlayControls(bool show);
+    // "No file selected among 0", "One file selected among 12", ...
+    static QString CountsText(int listed, int selected);
+    int StatusMode() const { return m_statusMode; }
+    void SetStatusMode(int mode);
+    int CountPanel() const { return m_countPanel; }
+    int StatePanel() const { return m_statePanel; }
+    void SetStateText(const QString &text);
+    // The scan accepts exactly ".mp4" and ".lrf" (given in lower case).
+    static bool boxOpenTestExtension(const QString &lowerExtension);
+
+    // The number of rows selected in the list.
+    int SelectedCount() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void CreateComponents();
+    void CreateWindowActions();
+    void AttachWindowHandlers();
+    void FormCreate(TCreation creation);
+    void DrawStatusPanel(QPainter &painter, int index, const QRect &rect);
+    void ApplyVideoSide(bool right);
+    void WireOptionsPage();
+    void QueueOutsideName(const QString &name);
+    void OpenQueuedOutsideNames();
+    // Runs one step of the close or of the teardown; an error is logged and
+    // the next step still runs.
+    static void Guarded(const char *step, const std::function<void()> &work);
+
+    QPointer<TBaseCommon> m_base;
+    std::unique_ptr<TSavePrefsForm> m_savePrefs;
+    std::unique_ptr<TVideoFichier> m_currentVideo;
+    TWidestringAction *m_outsideName = nullptr; // the switch table's default action
+    QStringList m_outsideNames;
+    bool m_outsidePending = false;
+    bool m_videoRight = true;
+    int m_statusMode = 0;
+    int m_countPanel = 0;
+    int m_statePanel = 1;
+    bool m_playControlsWanted = false;
+    bool m_resizeAttached = false;
+    bool m_closing = false;
+    bool m_shown = false;
+    bool m_logOpen = false;
 };
 
 } // namespace dd

@@ -323,6 +323,7 @@ bool TProgramRun::StartProgram(const QString &program, const QStringList &argume
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral(".local/state")));
     // Keep the program away from the desktop session of whoever runs the tests.
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
     for (const auto &[name, value] : std::as_const(m_environment))
@@ -363,6 +364,12 @@ bool TProgramRun::WaitForExit(int timeoutMs)
     m_stdout += m_process.readAllStandardOutput();
     m_stderr += m_process.readAllStandardError();
     return m_process.state() == QProcess::NotRunning;
+}
+
+bool TProgramRun::Signal(int signalNumber)
+{
+    const qint64 pid = m_process.processId();
+    return pid > 0 && ::kill(pid_t(pid), signalNumber) == 0;
 }
 
 int TProgramRun::ExitCode() const

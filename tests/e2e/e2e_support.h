@@ -213,8 +213,8 @@ private:
 bool WaitUntil(const std::function<bool()> &condition, int timeoutMs);
 
 // The real program (or a test program), started with DISPLAY set and HOME,
-// XDG_CONFIG_HOME and XDG_DATA_HOME in a temporary folder, so a test never
-// reads or writes the user's settings.  Killed by the destructor when still
+// XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_STATE_HOME in a temporary folder, so
+// a test never reads or writes the user's settings.  Killed by the destructor when still
 // running.
 class TProgramRun {
 public:
@@ -235,6 +235,8 @@ public:
     bool WaitForOutput(const QByteArray &text, int timeoutMs);
     // Waits for the program to end; false on timeout.
     bool WaitForExit(int timeoutMs);
+    // Sends a signal to the running program; false when it is not running.
+    bool Signal(int signalNumber);
     int ExitCode() const;
     bool Crashed() const;
     QByteArray StandardOutput();

@@ -3,11 +3,14 @@
 #include "e2e_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QDeadlineTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace dd::e2e {
 namespace {
@@ -15,6 +18,7 @@ namespace {
 constexpr int kStartMs = 30000;
 constexpr int kExitMs = 15000;
 const QString kCaption = QStringLiteral("DoDidove 1.0.0 en");
+const QString kSaveDialog = QStringLiteral("Saving the preferences of DoDidove");
 
 TEST(Program, VersionOptionPrintsNameAndVersionAndExits)
 {
@@ -68,10 +72,64 @@ TEST(Program, StartsUnderXDrawsItsCaptionedWindowAndExitsZeroWhenClosed)
     const QImage reread(shotPath);
     EXPECT_EQ(reread.size(), shot.size());
 
+    // Closed the first time, the program asks where to keep the
+    // preferences; a termination signal then ends it without an answer.
     ASSERT_TRUE(x.SendClose(*window));
-    ASSERT_TRUE(run.WaitForExit(kExitMs)) << "the program did not exit after its window was closed";
+    ASSERT_TRUE(x.WaitForWindow(kSaveDialog, kStartMs).has_value())
+        << "no save dialog; viewable windows: " << x.ViewableTitles().join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    ASSERT_TRUE(run.WaitForExit(kExitMs)) << "the program did not exit after SIGTERM";
     EXPECT_FALSE(run.Crashed()) << run.StandardError().toStdString();
     EXPECT_EQ(run.ExitCode(), 0) << run.StandardError().toStdString();
+    // Nothing was chosen, so nothing was kept.
+    EXPECT_FALSE(QFileInfo::exists(run.Home() + QStringLiteral("/.config/dodidove")))
+        << "a store was made without the user's choice";
+    // The log of the run ends with its closing line.
+    QFile log(run.Home() + QStringLiteral("/.local/state/dodidove/DoDidove.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = log.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // after the last line's end
+    ASSERT_GE(lines.size(), 8);
+    EXPECT_EQ(lines[2], "*** Log file for DoDidove ***");
+    EXPECT_TRUE(lines.last().startsWith("Terminated at ")) << lines.last().toStdString();
+}
+
+// Every program of the project answers --help on standard output with exit 0
+// and refuses an unknown option with its usage on standard error and exit 2,
+// without needing a display.
+TEST(Program, EveryProgramAnswersHelpAndRefusesUnknownOptions)
+{
+    struct Case {
+        const char *program;
+        QStringList unknown;
+        const char *inHelp;
+    } cases[] = {
+        {"dodidove", {}, "+videoright -videoright"},
+        {"dodidove-scan", {"--bogus"}, "usage: dodidove-scan"},
+        {"dodidove-probe", {"--bogus"}, "usage: dodidove-probe"},
+        {"dodidove-script", {"--bogus"}, "usage: dodidove-script"},
+        {"dodidove-reg", {"--bogus"}, "usage: dodidove-reg"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.program);
+        const QString path = QStringLiteral(DODIDOVE_BINARY_DIR "/") + QLatin1String(c.program);
+        TProgramRun help;
+        QString error;
+        ASSERT_TRUE(help.StartProgram(path, {QStringLiteral("--help")}, QString(), error)) << error.toStdString();
+        ASSERT_TRUE(help.WaitForExit(kExitMs));
+        EXPECT_FALSE(help.Crashed());
+        EXPECT_EQ(help.ExitCode(), 0) << help.StandardError().toStdString();
+        EXPECT_TRUE(help.StandardOutput().contains(c.inHelp)) << help.StandardOutput().toStdString();
+        if (c.unknown.isEmpty())
+            continue;
+        TProgramRun wrong;
+        ASSERT_TRUE(wrong.StartProgram(path, c.unknown, QString(), error)) << error.toStdString();
+        ASSERT_TRUE(wrong.WaitForExit(kExitMs));
+        EXPECT_EQ(wrong.ExitCode(), 2);
+        EXPECT_TRUE(wrong.StandardError().contains("usage")) << wrong.StandardError().toStdString();
+        EXPECT_TRUE(wrong.StandardOutput().isEmpty());
+    }
 }
 
 } // namespace
