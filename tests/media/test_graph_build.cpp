@@ -13,6 +13,8 @@
 #include "uSettingsHive.h"
 #include "uSplitterSource.h"
 
+#include <QDir>
+#include <QFile>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -232,11 +234,19 @@ TEST_F(GraphBuild, FrameStepsLandOnTheNeighbouringFrames)
     EXPECT_EQ(renderer->LastFrameTime(), first + 2 * kFrame);
 }
 
-TEST_F(GraphBuild, PrivateFolderWithoutModulesFailsAndSwitchingBackLeavesNoStaleFilter)
+TEST_F(GraphBuild, PrivateModuleThatDoesNotLoadFailsAndSwitchingBackLeavesNoStaleFilter)
 {
     QTemporaryDir dir;
     InstallSettingsHive(std::make_unique<TSettingsHive>(dir.filePath("hive.db3")));
     TScriptedDialogService dialogs; // the missing settings file is told here
+    // A splitter module that is no plugin: the private records serve, and
+    // their source makes no filter.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("LAV")));
+    {
+        QFile module(dir.filePath("LAV/LAVSplitter.ax"));
+        ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+        module.write("not a module");
+    }
     {
         TDecoderSlots decoders;
         decoders.SetBuilder(builder.get());
