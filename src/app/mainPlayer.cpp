@@ -134,6 +134,10 @@ void TMainForm::FormCreate(TCreation creation)
     if (creation == TCreation::SwitchesOnly)
         return;
 
+    // The shortcuts of every list work in this window.
+    for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{al, am, box})
+        list->AddActionsTo(this);
+
     box->SetItemClass(&TVideoFichier::Create);
     m_currentVideo = std::make_unique<TVideoFichier>();
     m_resizeAttached = true;

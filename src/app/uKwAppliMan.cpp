@@ -3,6 +3,7 @@
 #include "uAbout.h"
 #include "uColor.h"
 #include "uFolders.h"
+#include "uImageModules.h"
 #include "uLinkEdit.h"
 #include "uShell.h"
 
@@ -60,6 +61,8 @@ TKwAppliMan::TKwAppliMan(QObject *owner)
     , m_script(std::make_unique<TKwScript>())
 {
     setObjectName(QStringLiteral("am"));
+    m_images = AcquireQuorlaImages();
+    SetImages(m_images.get());
     CreateNew();
     // The manager's own list answers to the command line first.
     SetSwitch(m_switch.get());
@@ -94,6 +97,7 @@ TKwAppliMan::TKwAppliMan(QObject *owner)
 
 TKwAppliMan::~TKwAppliMan()
 {
+    SetImages(nullptr);
     // The pages are separate windows or children of the window; those the
     // manager created and that nobody took are freed here.
     for (QWidget *panel : m_panels)

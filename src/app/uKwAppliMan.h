@@ -147,6 +147,7 @@ private:
     QPointer<QWidget> m_helpForm;
     std::unique_ptr<TKwSwitch> m_switch;
     std::unique_ptr<TKwScript> m_script;
+    std::shared_ptr<TImageList> m_images; // ilQuorla, held for the manager's life
 };
 
 } // namespace dd
