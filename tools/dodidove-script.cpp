@@ -24,9 +24,17 @@ public:
         std::cout << text.toStdString() << std::endl;
     }
     bool AskYesNo(const QString &, const QString &) override { return false; }
-    QStringList OpenFiles(const QString &, const QString &, const QString &, bool) override { return {}; }
-    QString SaveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    QString PickFolder(const QString &, const QString &) override { return {}; }
+    QStringList OpenFiles(const QString &, const QString &, const QString &, bool,
+                          const dd::TFileDialogOptions &) override
+    {
+        return {};
+    }
+    QString SaveFile(const QString &, const QString &, const QString &, const QString &,
+                     const dd::TFileDialogOptions &) override
+    {
+        return {};
+    }
+    QString PickFolder(const QString &, const QString &, const dd::TFolderOptions &) override { return {}; }
     int RunModal(QDialog &) override { return 0; }
 };
 

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QThread>
+#include <QUrl>
 #include <atomic>
 #include <cstdio>
 
@@ -223,6 +224,20 @@ QWidget *dialogParent()
     return QApplication::activeWindow();
 }
 
+// The filter selected first and the default suffix of a file dialog.
+void prepare(QFileDialog &dialog, const TFileDialogOptions &options)
+{
+    const QStringList filters = dialog.nameFilters();
+    if (!filters.isEmpty()) {
+        const int index = options.filterIndex >= 1 && options.filterIndex <= filters.size() ? options.filterIndex : 1;
+        dialog.selectNameFilter(filters.at(index - 1));
+    }
+    QString suffix = options.defaultSuffix;
+    if (suffix.startsWith(u'.'))
+        suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+}
+
 QString captionOr(const QString &title)
 {
     if (!title.isEmpty())
@@ -259,37 +274,64 @@ public:
     }
 
     QStringList OpenFiles(const QString &title, const QString &folder, const QString &filter,
-                          bool multiSelect) override
+                          bool multiSelect, const TFileDialogOptions &options) override
     {
         if (!canShowDialogs(title))
             return {};
-        if (multiSelect)
-            return QFileDialog::getOpenFileNames(dialogParent(), title, folder, filter);
-        const QString file = QFileDialog::getOpenFileName(dialogParent(), title, folder, filter);
-        return file.isEmpty() ? QStringList() : QStringList{file};
+        QFileDialog dialog(dialogParent(), title, folder, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        prepare(dialog, options);
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return dialog.selectedFiles();
     }
 
     QString SaveFile(const QString &title, const QString &folder, const QString &filter,
-                     const QString &defaultName) override
+                     const QString &defaultName, const TFileDialogOptions &options) override
     {
         if (!canShowDialogs(title))
             return {};
         QString start = folder;
         if (!defaultName.isEmpty())
             start = folder.isEmpty() ? defaultName : QDir(folder).filePath(defaultName);
+        QFileDialog dialog(dialogParent(), title, start, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
         // Callers decide themselves whether an existing file may be replaced
         // (some ask, some always or never accept), so the dialog does not ask.
-        return QFileDialog::getSaveFileName(dialogParent(), title, start, filter, nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        prepare(dialog, options);
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return dialog.selectedFiles().value(0);
     }
 
-    QString PickFolder(const QString &title, const QString &folder) override
+    QString PickFolder(const QString &title, const QString &folder, const TFolderOptions &options) override
     {
         if (!canShowDialogs(title))
             return {};
-        const QString start = QFileInfo(folder).isDir() ? folder : QString();
-        return QFileDialog::getExistingDirectory(dialogParent(), title, start,
-                                                 QFileDialog::ShowDirsOnly);
+        const QString root = options.root.isEmpty() ? QString() : QDir::cleanPath(options.root);
+        QString start = QFileInfo(folder).isDir() ? folder : QString();
+        if (!root.isEmpty() && !PathWithinRoot(start, root))
+            start = root;
+        QFileDialog dialog(dialogParent(), title, start);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setOption(QFileDialog::ReadOnly, !options.mayCreateFolders);
+        if (!root.isEmpty()) {
+            // The desktop's own dialog cannot be held within a tree.
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.setSidebarUrls({QUrl::fromLocalFile(root)});
+            QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [&dialog, root](const QString &entered) {
+                if (!PathWithinRoot(entered, root))
+                    dialog.setDirectory(root);
+            });
+        }
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        const QString chosen = dialog.selectedFiles().value(0);
+        return PathWithinRoot(chosen, root) ? chosen : QString();
     }
 
     int RunModal(QDialog &dialog) override
@@ -309,6 +351,44 @@ TQtDialogService &qtService()
 std::atomic<IDialogService *> g_installed{nullptr};
 
 } // namespace
+
+QString FileFilterToQt(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts.at(i).trimmed();
+        QStringList patterns;
+        for (const QString &pattern : parts.at(i + 1).split(u';', Qt::SkipEmptyParts)) {
+            const QString trimmed = pattern.trimmed();
+            if (!trimmed.isEmpty())
+                patterns.append(trimmed == QLatin1String("*.*") ? QStringLiteral("*") : trimmed);
+        }
+        if (patterns.isEmpty())
+            continue;
+        // "Macro Files (*.txt)": the shown list gives way to the real one.
+        if (description.endsWith(u')')) {
+            const qsizetype open = description.lastIndexOf(u'(');
+            if (open >= 0)
+                description = description.left(open).trimmed();
+        }
+        patterns.removeDuplicates();
+        const QString list = patterns.join(u' ');
+        filters.append(description.isEmpty() ? list : description + QStringLiteral(" (") + list + u')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+bool PathWithinRoot(const QString &path, const QString &root)
+{
+    if (root.isEmpty())
+        return true;
+    const QString cleanRoot = QDir::cleanPath(root);
+    const QString cleanPath = QDir::cleanPath(path);
+    if (cleanPath == cleanRoot)
+        return true;
+    return cleanPath.startsWith(cleanRoot.endsWith(u'/') ? cleanRoot : cleanRoot + u'/');
+}
 
 QString MarkupToHtml(const QString &markup)
 {

@@ -1,5 +1,7 @@
 #include "uScriptedDialogService.h"
 
+#include <QFileInfo>
+
 #include <QDialog>
 
 #include <algorithm>
@@ -94,8 +96,24 @@ bool TScriptedDialogService::AskYesNo(const QString &text, const QString &title)
     return answer && answer->yes;
 }
 
+namespace {
+
+// A chosen name as a file dialog with a default suffix hands it back.
+QString WithSuffix(const QString &file, const TFileDialogOptions &options)
+{
+    QString suffix = options.defaultSuffix;
+    if (suffix.startsWith(u'.'))
+        suffix.remove(0, 1);
+    if (file.isEmpty() || suffix.isEmpty() || !QFileInfo(file).suffix().isEmpty())
+        return file;
+    return file + u'.' + suffix;
+}
+
+} // namespace
+
 QStringList TScriptedDialogService::OpenFiles(const QString &title, const QString &folder,
-                                              const QString &filter, bool multiSelect)
+                                              const QString &filter, bool multiSelect,
+                                              const TFileDialogOptions &options)
 {
     TCall call;
     call.kind = Kind::OpenFiles;
@@ -103,15 +121,20 @@ QStringList TScriptedDialogService::OpenFiles(const QString &title, const QStrin
     call.folder = folder;
     call.filter = filter;
     call.multiSelect = multiSelect;
+    call.fileOptions = options;
     const TAnswer *answer = Take(std::move(call));
     if (!answer)
         return {};
     // A single-selection dialog cannot return more than one file.
-    return multiSelect ? answer->values : answer->values.mid(0, 1);
+    QStringList files = multiSelect ? answer->values : answer->values.mid(0, 1);
+    for (QString &file : files)
+        file = WithSuffix(file, options);
+    return files;
 }
 
 QString TScriptedDialogService::SaveFile(const QString &title, const QString &folder,
-                                         const QString &filter, const QString &defaultName)
+                                         const QString &filter, const QString &defaultName,
+                                         const TFileDialogOptions &options)
 {
     TCall call;
     call.kind = Kind::SaveFile;
@@ -119,18 +142,28 @@ QString TScriptedDialogService::SaveFile(const QString &title, const QString &fo
     call.folder = folder;
     call.filter = filter;
     call.defaultName = defaultName;
+    call.fileOptions = options;
     const TAnswer *answer = Take(std::move(call));
-    return answer ? answer->values.value(0) : QString();
+    return answer ? WithSuffix(answer->values.value(0), options) : QString();
 }
 
-QString TScriptedDialogService::PickFolder(const QString &title, const QString &folder)
+QString TScriptedDialogService::PickFolder(const QString &title, const QString &folder,
+                                           const TFolderOptions &options)
 {
     TCall call;
     call.kind = Kind::PickFolder;
     call.title = title;
     call.folder = folder;
+    call.folderOptions = options;
     const TAnswer *answer = Take(std::move(call));
-    return answer ? answer->values.value(0) : QString();
+    if (!answer)
+        return {};
+    const QString chosen = answer->values.value(0);
+    if (!PathWithinRoot(chosen, options.root)) {
+        m_calls.back().unexpected = true;
+        return {};
+    }
+    return chosen;
 }
 
 void TScriptedDialogService::QueueModal(std::function<void(QDialog &)> act)

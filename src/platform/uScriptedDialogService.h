@@ -5,7 +5,10 @@
 // back the service that was installed before.
 //
 // Answers are consumed in order by the calls that need one (messages need
-// none).  A call whose next queued answer is of another kind, or that finds
+// none).  They are handed back as the real dialogs would: a file answer
+// without an extension gets the call's default suffix, and a folder outside
+// the call's root is a folder the real picker could not give (recorded as
+// unexpected, cancelled).  A call whose next queued answer is of another kind, or that finds
 // the queue empty, is recorded as unexpected and gets the cancel answer (No,
 // an empty list or an empty name), leaving the queue as it was.  Main thread
 // only, like the real dialogs.
@@ -30,6 +33,8 @@ public:
         QString filter;
         QString defaultName; // SaveFile
         bool multiSelect = false;
+        TFileDialogOptions fileOptions;  // OpenFiles, SaveFile
+        TFolderOptions folderOptions;    // PickFolder
         bool unexpected = false; // no fitting answer was queued
     };
 
@@ -59,10 +64,11 @@ public:
     void ShowMessage(const QString &text, const QString &title = {}) override;
     bool AskYesNo(const QString &text, const QString &title = {}) override;
     QStringList OpenFiles(const QString &title, const QString &folder, const QString &filter,
-                          bool multiSelect) override;
+                          bool multiSelect, const TFileDialogOptions &options = {}) override;
     QString SaveFile(const QString &title, const QString &folder, const QString &filter,
-                     const QString &defaultName) override;
-    QString PickFolder(const QString &title, const QString &folder) override;
+                     const QString &defaultName, const TFileDialogOptions &options = {}) override;
+    QString PickFolder(const QString &title, const QString &folder,
+                       const TFolderOptions &options = {}) override;
     int RunModal(QDialog &dialog) override;
 
 private:

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -17,6 +18,14 @@
 
 #include <functional>
 #include <memory>
+
+// Readable texts in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 using namespace dd;
 using Kind = TScriptedDialogService::Kind;
@@ -165,6 +174,15 @@ void whenModal(std::function<void(QWidget *)> action)
     timer->start();
 }
 
+// Types a name into the dialog's file name field, as a user does (the
+// dialog's selectFile leaves the field alone while it has the focus).
+void TypeName(QFileDialog *dialog, const QString &name)
+{
+    auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    field->setText(name);
+}
+
 } // namespace
 
 TEST(QtDialogService, MessageBoxesShowRichTextAndAnswerYesOrNo)
@@ -221,7 +239,7 @@ TEST(QtDialogService, FileDialogsStartWhereAskedAndReturnTheChoice)
         auto *dialog = qobject_cast<QFileDialog *>(w);
         ASSERT_NE(dialog, nullptr);
         startFolder = dialog->directory().absolutePath();
-        dialog->selectFile(sub);
+        TypeName(dialog, sub);
         static_cast<QDialog *>(dialog)->accept();
     });
     EXPECT_EQ(DialogService().PickFolder("Select a folder", dir.path()), sub);
@@ -263,4 +281,133 @@ TEST(QtDialogService, OutsideTheMainThreadNothingIsShownAndQuestionsAreCancelled
     EXPECT_FALSE(yes);
     EXPECT_TRUE(folder.isEmpty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(FileFilterToQt, TurnsTheProgramsFiltersIntoQtsForm)
+{
+    const struct {
+        const char *filter;
+        const char *qt;
+    } cases[] = {
+        {"Macro Files (*.txt)|*.txt", "Macro Files (*.txt)"},
+        {"Macro Files (*.txt)|*.txt|All files (*.*)|*.*", "Macro Files (*.txt);;All files (*)"},
+        {"Videos|*.mp4;*.lrf", "Videos (*.mp4 *.lrf)"},
+        {"Videos (*.mp4)|*.mp4;*.MP4", "Videos (*.mp4 *.MP4)"}, // the real list wins
+        {"|*.txt", "*.txt"},
+        {"Text|*.txt|Dangling", "Text (*.txt)"},
+        {"Nothing|", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileFilterToQt(QString::fromUtf8(c.filter)), QString::fromUtf8(c.qt)) << c.filter;
+}
+
+TEST(PathWithinRoot, HoldsTheRootAndItsTreeOnly)
+{
+    EXPECT_TRUE(PathWithinRoot("/data/videos", "/data"));
+    EXPECT_TRUE(PathWithinRoot("/data/", "/data"));
+    EXPECT_TRUE(PathWithinRoot("/data/a/../b", "/data/"));
+    EXPECT_FALSE(PathWithinRoot("/database", "/data"));
+    EXPECT_FALSE(PathWithinRoot("/data/../etc", "/data"));
+    EXPECT_FALSE(PathWithinRoot("", "/data"));
+    EXPECT_TRUE(PathWithinRoot("/anywhere", ""));
+    EXPECT_TRUE(PathWithinRoot("/anywhere", "/"));
+}
+
+TEST(ScriptedDialogService, AnswersAsTheRealDialogsWouldWithSuffixesAndRoots)
+{
+    TScriptedDialogService script;
+    script.QueueSaveName("/s/notes");
+    script.QueueSaveName("/s/notes.md");
+    script.QueueFiles({"/s/a", "/s/b.txt"});
+    script.QueueFolder("/elsewhere");
+    script.QueueFolder("/data/sub");
+
+    const TFileDialogOptions text{2, ".txt"};
+    EXPECT_EQ(DialogService().SaveFile("Select the target file", "/s", "", "script.txt", text), "/s/notes.txt");
+    EXPECT_EQ(DialogService().SaveFile("Select the target file", "/s", "", "", {1, "txt"}), "/s/notes.md");
+    EXPECT_EQ(DialogService().OpenFiles("Open", "/s", "", true, text), (QStringList{"/s/a.txt", "/s/b.txt"}));
+    const TFolderOptions data{"/data", true};
+    EXPECT_TRUE(DialogService().PickFolder("Select a folder", "/data", data).isEmpty());
+    EXPECT_EQ(DialogService().PickFolder("Select a folder", "/data", data), "/data/sub");
+
+    const auto &calls = script.Calls();
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[0].fileOptions.filterIndex, 2);
+    EXPECT_EQ(calls[0].fileOptions.defaultSuffix, ".txt");
+    EXPECT_EQ(calls[3].folderOptions.root, "/data");
+    EXPECT_TRUE(calls[3].folderOptions.mayCreateFolders);
+    // The folder outside the root is one the picker could not have given.
+    EXPECT_TRUE(calls[3].unexpected);
+    EXPECT_FALSE(calls[4].unexpected);
+}
+
+TEST(QtDialogService, FileDialogsSelectTheFilterAndAddTheDefaultSuffix)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString filter = FileFilterToQt("Macro Files (*.txt)|*.txt|All files (*.*)|*.*");
+    QString selectedFilter;
+    whenModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        selectedFilter = dialog->selectedNameFilter();
+        TypeName(dialog, QStringLiteral("new script"));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    EXPECT_EQ(DialogService().SaveFile("Select the target file", dir.path(), filter, "script.txt", {2, ".txt"}),
+              dir.filePath("new script.txt"));
+    EXPECT_EQ(selectedFilter, "All files (*)");
+
+    // An index out of range selects the first filter.
+    whenModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        selectedFilter = dialog->selectedNameFilter();
+        dialog->reject();
+    });
+    EXPECT_TRUE(DialogService().OpenFiles("Open", dir.path(), filter, false, {7, {}}).isEmpty());
+    EXPECT_EQ(selectedFilter, "Macro Files (*.txt)");
+}
+
+TEST(QtDialogService, TheFolderPickerKeepsToItsRootAndOffersNewFoldersOnlyWhenAllowed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.filePath("root");
+    const QString inside = dir.filePath("root/inside");
+    const QString outside = dir.filePath("outside");
+    ASSERT_TRUE(QDir().mkpath(inside));
+    ASSERT_TRUE(QDir().mkpath(outside));
+
+    QString start;
+    bool readOnly = false;
+    QString afterLeaving;
+    whenModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        start = dialog->directory().absolutePath();
+        readOnly = dialog->testOption(QFileDialog::ReadOnly);
+        // Going up out of the tree brings the picker back to the root.
+        dialog->setDirectory(dir.path());
+        emit dialog->directoryEntered(dir.path());
+        afterLeaving = dialog->directory().absolutePath();
+        TypeName(dialog, inside);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    EXPECT_EQ(DialogService().PickFolder("Select a folder", outside, {root, false}), inside);
+    EXPECT_EQ(start, root);
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(afterLeaving, root);
+
+    // A folder outside the root is never handed back.
+    whenModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        readOnly = dialog->testOption(QFileDialog::ReadOnly);
+        TypeName(dialog, outside);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    EXPECT_TRUE(DialogService().PickFolder("Select a folder", inside, {root, true}).isEmpty());
+    EXPECT_FALSE(readOnly);
 }
