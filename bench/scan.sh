@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Scanning speed: 500 copies of the small video fixtures in nested folders,
 # catalogued by dodidove-scan into a fresh database, against exiftool -r on
-# the same folder, in the same run.  Prints both times and their ratio
-# (target: at most 1.5).
+# the same folder, in the same run.  The two alternate, three rounds each, and
+# the medians are compared (target: a ratio of at most 1.0).
+#
+# Where the time goes is printed too: the processor time of each (the tool's
+# own work is the same file by file in both), and dodidove-scan without the
+# tool (walking the folders, reading the file system, storing the rows and
+# reporting each file).  Wall time above processor time is waiting: on the
+# tool between files, or for a core on a loaded machine.
 #
 #   bench/scan.sh [BUILD_DIR]     (default: ./build)
 set -euo pipefail
@@ -11,6 +17,7 @@ build=$(cd "${1:-build}" && pwd)
 scan=$build/dodidove-scan
 [ -x "$scan" ] || { echo "bench/scan: build the dodidove-scan target first ($scan)" >&2; exit 1; }
 command -v exiftool >/dev/null || { echo "bench/scan: exiftool is not installed" >&2; exit 1; }
+export QT_QPA_PLATFORM=offscreen
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -36,18 +43,34 @@ for i in $(seq 0 499); do
   cp "$src" "$dir/clip$i.${src##*.}"
 done
 
-now() { date +%s.%N; }
+# Runs a command and appends "wall cpu" (seconds; cpu = user + system of the
+# command and its children) to the file named first.
+measure() {
+  local out=$1; shift
+  local TIMEFORMAT='%R %U %S'
+  { time "$@" >/dev/null 2>&1; } 2>"$work/time"
+  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$work/time" >>"$out"
+}
+scan_fresh() {
+  rm -f "$work"/catalogue.db3*
+  "$scan" --db "$work/catalogue.db3" "$@" --folder "$media"
+}
 
-t0=$(now)
-exiftool -r "$media" >/dev/null 2>&1 || true
-t1=$(now)
-"$scan" --db "$work/catalogue.db3" --folder "$media" >"$work/scan.out"
-t2=$(now)
-
+: >"$work/ref"; : >"$work/ours"; : >"$work/own"
+for round in 1 2 3; do
+  measure "$work/ref" exiftool -r "$media"
+  measure "$work/ours" scan_fresh
+  measure "$work/own" scan_fresh --exiftool ""
+done
+scan_fresh >"$work/scan.out"
 listed=$(tail -n 1 "$work/scan.out")
-reference=$(echo "$t1 - $t0" | bc -l)
-ours=$(echo "$t2 - $t1" | bc -l)
-printf 'files: 500 (%s)\n' "$listed"
-printf 'exiftool -r:   %.2f s\n' "$reference"
-printf 'dodidove-scan: %.2f s\n' "$ours"
-printf 'ratio: %.2f (target <= 1.5)\n' "$(echo "$ours / $reference" | bc -l)"
+
+median() { sort -n -k"$2" "$1" | sed -n 2p | cut -d' ' -f"$2"; }
+ref_wall=$(median "$work/ref" 1); ref_cpu=$(median "$work/ref" 2)
+our_wall=$(median "$work/ours" 1); our_cpu=$(median "$work/ours" 2)
+own_wall=$(median "$work/own" 1); own_cpu=$(median "$work/own" 2)
+printf 'files: 500 (%s), cores: %s, load: %s\n' "$listed" "$(nproc)" "$(cut -d' ' -f1 /proc/loadavg)"
+printf 'exiftool -r:             %6.2f s wall  %6.2f s cpu\n' "$ref_wall" "$ref_cpu"
+printf 'dodidove-scan:           %6.2f s wall  %6.2f s cpu\n' "$our_wall" "$our_cpu"
+printf 'dodidove-scan, no tool:  %6.2f s wall  %6.2f s cpu\n' "$own_wall" "$own_cpu"
+printf 'ratio: %.2f (target <= 1.0)\n' "$(echo "$our_wall / $ref_wall" | bc -l)"

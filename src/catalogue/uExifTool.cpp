@@ -1,5 +1,6 @@
 #include "uExifTool.h"
 
+#include "uExifBatch.h"
 #include "uFolders.h"
 
 #include <QDeadlineTimer>
@@ -37,9 +38,7 @@ bool BatchCanCarry(const QString &argument)
     return !argument.contains(QLatin1Char('\n')) && !argument.contains(QLatin1Char('\r'));
 }
 
-enum class RunResult { Ok, NotStarted, Died, TimedOut };
-
-RunResult RunOneShot(const QString &tool, const QString &argument, QByteArray &output)
+TExifRunResult RunOneShot(const QString &tool, const QString &argument, QByteArray &output)
 {
     QProcess process;
     process.setProgram(tool);
@@ -48,88 +47,18 @@ RunResult RunOneShot(const QString &tool, const QString &argument, QByteArray &o
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(ExifToolTimeoutMs()))
-        return RunResult::NotStarted;
+        return TExifRunResult::NotStarted;
     if (!process.waitForFinished(ExifToolTimeoutMs())) {
         process.kill();
         process.waitForFinished(-1);
         qWarning() << "exiftool: killed after" << ExifToolTimeoutMs() << "ms on" << argument;
-        return RunResult::TimedOut;
+        return TExifRunResult::TimedOut;
     }
     output = process.readAllStandardOutput();
-    return RunResult::Ok;
+    return TExifRunResult::Ok;
 }
 
 } // namespace
-
-// One exiftool process in batch mode: arguments are written to its standard
-// input one per line, each file followed by "-execute<n>"; its output for the
-// file ends with the line "{ready<n>}".
-class TExifBatch {
-public:
-    explicit TExifBatch(const QString &tool)
-        : m_tool(tool)
-    {
-        m_process.setProgram(tool);
-        m_process.setArguments({QStringLiteral("-stay_open"), QStringLiteral("True"), QStringLiteral("-@"),
-                                QStringLiteral("-")});
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start();
-        m_started = m_process.waitForStarted(ExifToolTimeoutMs());
-    }
-
-    ~TExifBatch()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        // Ask it to leave; kill it when it does not.
-        m_process.write("-stay_open\nFalse\n");
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(2000)) {
-            m_process.kill();
-            m_process.waitForFinished(-1);
-        }
-    }
-
-    const QString &Tool() const { return m_tool; }
-    qint64 ProcessId() const { return m_process.processId(); }
-    bool Alive() const { return m_started && m_process.state() == QProcess::Running; }
-
-    RunResult Run(const QString &argument, QByteArray &output)
-    {
-        if (!Alive())
-            return RunResult::Died;
-        const QByteArray marker = "{ready" + QByteArray::number(++m_counter) + "}\n";
-        QByteArray command = QFile::encodeName(argument) + "\n-execute" + QByteArray::number(m_counter) + "\n";
-        if (m_process.write(command) != command.size())
-            return RunResult::Died;
-        QDeadlineTimer deadline(ExifToolTimeoutMs());
-        QByteArray received;
-        for (;;) {
-            received += m_process.readAllStandardOutput();
-            // The marker stands on a line of its own.
-            const qsizetype at = received.indexOf(marker);
-            if (at >= 0 && (at == 0 || received[at - 1] == '\n')) {
-                output = received.left(at);
-                return RunResult::Ok;
-            }
-            if (m_process.state() != QProcess::Running)
-                return RunResult::Died;
-            if (deadline.hasExpired()) {
-                qWarning() << "exiftool: killed after" << ExifToolTimeoutMs() << "ms on" << argument;
-                m_process.kill();
-                m_process.waitForFinished(-1);
-                return RunResult::TimedOut;
-            }
-            m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-        }
-    }
-
-private:
-    QString m_tool;
-    QProcess m_process;
-    bool m_started = false;
-    int m_counter = 0;
-};
 
 QStringList SplitToolOutput(const QByteArray &output)
 {
@@ -183,13 +112,14 @@ void SetExifToolPath(const QString &path)
 
 TExifToolSession::TExifToolSession()
     : m_previous(t_session)
+    , m_pool(std::make_unique<TExifBatchPool>())
 {
     t_session = this;
 }
 
 TExifToolSession::~TExifToolSession()
 {
-    m_batch.reset();
+    m_pool.reset();
     t_session = m_previous;
 }
 
@@ -198,28 +128,23 @@ TExifToolSession *TExifToolSession::Current()
     return t_session;
 }
 
-TExifBatch *TExifToolSession::Batch(const QString &toolPath)
+void TExifToolSession::Announce(const QStringList &fileNames)
 {
-    if (m_batch && (m_batch->Tool() != toolPath || !m_batch->Alive()))
-        m_batch.reset();
-    if (!m_batch) {
-        m_batch = std::make_unique<TExifBatch>(toolPath);
-        if (!m_batch->Alive()) {
-            m_batch.reset();
-            return nullptr;
-        }
-    }
-    return m_batch.get();
+    QStringList arguments;
+    for (const QString &fileName : fileNames)
+        if (const QString argument = ToolArgument(fileName); BatchCanCarry(argument))
+            arguments << argument;
+    m_pool->Announce(arguments);
+}
+
+void TExifToolSession::Forget()
+{
+    m_pool->Forget();
 }
 
 qint64 TExifToolSession::BatchProcessId() const
 {
-    return m_batch && m_batch->Alive() ? m_batch->ProcessId() : 0;
-}
-
-void TExifToolSession::DropBatch()
-{
-    m_batch.reset();
+    return m_pool->FirstProcessId();
 }
 
 bool RunExifTool(const QString &fileName, QStringList &lines)
@@ -229,23 +154,18 @@ bool RunExifTool(const QString &fileName, QStringList &lines)
         return false;
     const QString argument = ToolArgument(fileName);
     QByteArray output;
-    RunResult result = RunResult::Died;
-    if (TExifToolSession *session = TExifToolSession::Current(); session && BatchCanCarry(argument)) {
-        if (TExifBatch *batch = session->Batch(tool)) {
-            result = batch->Run(argument, output);
-            if (result != RunResult::Ok)
-                session->DropBatch(); // a killed or dead process is started afresh next time
-        }
-    }
-    if (result == RunResult::Died)
+    TExifRunResult result = TExifRunResult::Died;
+    if (TExifToolSession *session = TExifToolSession::Current(); session && BatchCanCarry(argument))
+        result = session->Pool().Run(tool, argument, output);
+    if (result == TExifRunResult::Died)
         result = RunOneShot(tool, argument, output);
     switch (result) {
-    case RunResult::Ok:
+    case TExifRunResult::Ok:
         lines = SplitToolOutput(output);
         return true;
-    case RunResult::TimedOut: // killed: what it printed is not the file's listing
-    case RunResult::NotStarted:
-    case RunResult::Died:
+    case TExifRunResult::TimedOut: // killed: what it printed is not the file's listing
+    case TExifRunResult::NotStarted:
+    case TExifRunResult::Died:
         break;
     }
     return false;

@@ -33,11 +33,12 @@ QString DefaultExifToolPath();
 // buffers.
 bool RunExifTool(const QString &fileName, QStringList &lines);
 
-class TExifBatch;
+class TExifBatchPool;
 
-// Gives the creating thread a batch-mode exiftool process for as long as the
-// session lives (started at the first run).  Sessions nest; each must be
-// destroyed on the thread that created it.
+// Gives the creating thread batch-mode exiftool processes for as long as the
+// session lives (started at the first run): one, or two on a machine with
+// two cores or more.  Sessions nest; each must be destroyed on the thread
+// that created it.
 class TExifToolSession {
 public:
     TExifToolSession();
@@ -47,14 +48,20 @@ public:
 
     // The session of the calling thread, or null.
     static TExifToolSession *Current();
-    TExifBatch *Batch(const QString &toolPath);
-    void DropBatch();
-    // The process id of the running batch process, or 0.
+    // The files this thread will run the tool on next, in that order: their
+    // requests are queued ahead, so the tool works while the thread does
+    // something else.  They go before files announced earlier and not run
+    // yet.  A file announced and never run only costs a run of the tool.
+    void Announce(const QStringList &fileNames);
+    // Drops what was announced and not run yet (at the end of a job).
+    void Forget();
+    // The process id of the first running batch process, or 0.
     qint64 BatchProcessId() const;
+    TExifBatchPool &Pool() { return *m_pool; }
 
 private:
     TExifToolSession *m_previous;
-    std::unique_ptr<TExifBatch> m_batch;
+    std::unique_ptr<TExifBatchPool> m_pool;
 };
 
 // The tool's output (UTF-8) as lines.

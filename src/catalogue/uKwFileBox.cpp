@@ -173,6 +173,15 @@ TAddResult TKwFileBox::AddFile(TSRFichier *record)
     return stored ? TAddResult::Stored : TAddResult::Failed;
 }
 
+bool TKwFileBox::NeedsMetadata(const QString &path)
+{
+    const std::unique_ptr<TSRFichier> record = CreateItem(path);
+    if (!record || record->Caption.isEmpty() || !record->ReadsMetadata())
+        return false;
+    const int compared = record->CompareModifyDate();
+    return compared == 0 || compared == 1;
+}
+
 // --- list operations
 
 QString EscapeLike(const QString &text)

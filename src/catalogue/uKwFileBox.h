@@ -110,6 +110,10 @@ public:
     // catalogued file is listed again (and re-read when it changed since it
     // was stored), a new one is loaded and inserted.
     TAddResult AddFile(TSRFichier *record);
+    // Any thread.  True when AddFile would load the file at path, running
+    // exiftool on it: a file of a record class that reads metadata, new to
+    // the catalogue or changed since it was stored.
+    bool NeedsMetadata(const QString &path);
 
     // --- list operations; each answers false when its SQL failed (logged),
     // and then leaves the list as it was.

@@ -73,6 +73,8 @@ public:
     explicit TSRFichier(TTable *table);
 
     virtual void LoadFromSearch(const QString &folder, const TDirEntry &entry);
+    // True when loading runs exiftool on the file (the video record).
+    virtual bool ReadsMetadata() const { return false; }
     // Looks path up and, when it exists, loads it; otherwise nothing changes.
     virtual bool LoadFromFile(const QString &path);
     // 0: no stored row with exactly this Caption (or the query failed); 1: the

@@ -135,6 +135,7 @@ void TThreadOpen::run()
             qWarning() << "scan: job" << job << "ended by an error:" << error.what();
         }
         m_visited.clear();
+        exifSession.Forget();
         {
             // A job handed over meanwhile (from a report handler) keeps it busy.
             std::lock_guard lock(m_lock);
@@ -152,6 +153,7 @@ void TThreadOpen::RunJob(quint8 job, const QStringList &paths)
     m_stayOnDevice = false;
     switch (job) {
     case JobFiles:
+        AnnounceFiles(paths);
         for (const QString &path : paths) {
             if (m_box->Aborting())
                 break;
@@ -219,6 +221,27 @@ void TThreadOpen::SkipName(const QByteArray &encodedPath, const QString &shownPa
     });
 }
 
+void TThreadOpen::AnnounceFiles(const QStringList &paths)
+{
+    TExifToolSession *session = TExifToolSession::Current();
+    if (!session)
+        return;
+    // The files among paths that the job will read, in its order.
+    QStringList reads;
+    for (const QString &path : paths) {
+        if (m_box->Aborting())
+            return;
+        TDirEntry entry;
+        if (!path.startsWith(QLatin1Char('/')) || !ReadDirEntry(path, entry) || (entry.Attributes & kAttrDirectory))
+            continue;
+        if (m_box->OnOpenTestExtension && !m_box->OnOpenTestExtension(ExtractExtension(entry.Name).toLower()))
+            continue;
+        if (m_box->NeedsMetadata(path))
+            reads << path;
+    }
+    session->Announce(reads);
+}
+
 void TThreadOpen::ScanPlayList(const QString &fileName)
 {
     QStringList lines;
@@ -228,10 +251,14 @@ void TThreadOpen::ScanPlayList(const QString &fileName)
     }
     // A relative line names a file beside the playlist.
     const QString base = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
-    for (const QString &line : lines) {
+    QStringList patterns;
+    for (const QString &line : lines)
+        patterns << (line.startsWith(QLatin1Char('/')) ? line : base + line);
+    AnnounceFiles(patterns); // a pattern with wildcards is announced by its scan
+    for (const QString &pattern : patterns) {
         if (m_box->Aborting())
             break;
-        m_foundCount += Scan(line.startsWith(QLatin1Char('/')) ? line : base + line, false);
+        m_foundCount += Scan(pattern, false);
     }
 }
 
@@ -269,6 +296,13 @@ int TThreadOpen::Scan(const QString &pattern, bool recurse)
             if (MatchesMask(mask, name))
                 names << name;
         }
+    }
+
+    if (names.size() > 1) {
+        QStringList paths;
+        for (const QString &name : names)
+            paths << folder + name;
+        AnnounceFiles(paths);
     }
 
     m_currentFolder = folder;

@@ -55,6 +55,10 @@ private:
     // the number of file entries seen.
     int Scan(const QString &pattern, bool recurse);
     void ScanPlayList(const QString &fileName);
+    // Tells the thread's exiftool session which of these files (absolute
+    // paths, the others are left out) the job will read, in this order, so
+    // that the tool works ahead.
+    void AnnounceFiles(const QStringList &paths);
     // Counts, logs and reports a name that is left out.
     void SkipName(const QByteArray &encodedPath, const QString &shownPath);
     // Runs f on the main thread and waits for it.

@@ -51,6 +51,7 @@ public:
     explicit TVideoFichier(TTable *table);
     // Loads the directory data, the companion files and exiftool's output.
     void LoadFromSearch(const QString &folder, const TDirEntry &entry) override;
+    bool ReadsMetadata() const override { return true; }
 
     static std::unique_ptr<TSRFichier> Create();
 };

@@ -141,6 +141,31 @@ TEST_F(ExifRunner, BatchLinesEqualOneShotLinesOnEveryFixture)
     EXPECT_NE(pid, 0);
 }
 
+TEST_F(ExifRunner, AnnouncedFilesAnswerTheirOwnLinesInAnyOrder)
+{
+    QStringList files;
+    for (int i = 0; i < 8; ++i) {
+        files << m_dir.filePath(QString("c%1.mp4").arg(i));
+        ASSERT_TRUE(test::MakeClip(files.last()));
+    }
+    TExifToolSession session;
+    auto name = [&](const QString &file) {
+        QStringList lines;
+        EXPECT_TRUE(RunExifTool(file, lines)) << qPrintable(file);
+        return GetTagValue("File Name", lines);
+    };
+    session.Announce(files.mid(0, 6));
+    // In order, out of order, one announced and never run, one not announced.
+    for (int i : {0, 2, 1, 4, 7, 5})
+        EXPECT_EQ(name(files[i]), QString("c%1.mp4").arg(i));
+    session.Announce({files[6], files[3]});
+    session.Announce({files[3], files[0]}); // files[3] moves to the front
+    EXPECT_EQ(name(files[0]), "c0.mp4");
+    session.Forget();
+    for (int i : {6, 3, 1})
+        EXPECT_EQ(name(files[i]), QString("c%1.mp4").arg(i));
+}
+
 TEST_F(ExifRunner, OddNamesReachTheToolIntact)
 {
     const QStringList names = {"it's a \"clip\".mp4", "$HOME `id` $(x).mp4", "new\nline.mp4",

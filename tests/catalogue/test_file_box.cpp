@@ -152,6 +152,45 @@ TEST_F(FileBox, SameFolderTwiceKeepsOneRowPerFile)
     EXPECT_EQ(m_box.ListedCount(), 2);
 }
 
+TEST_F(FileBox, ARescanRunsTheToolOnlyOnNewAndChangedFiles)
+{
+    const QString top = Folder("again");
+    for (const char *name : {"a.mp4", "b.mp4", "c/d.mp4"})
+        ASSERT_TRUE(test::MakeClip(top + "/" + name));
+    // The real tool behind a wrapper that keeps what it is asked.
+    const QString log = Folder("asked.txt");
+    const QString tool = Folder("exiftool-logged");
+    ASSERT_TRUE(test::WriteFile(tool, ("#!/bin/sh\ntee -a '" + log + "' | exec '" + DefaultExifToolPath() +
+                                       "' \"$@\"\n").toUtf8()));
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SetExifToolPath(tool);
+    auto asked = [&] {
+        QFile file(log);
+        QStringList paths;
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (line.startsWith('/'))
+                    paths << QString::fromUtf8(line);
+        file.close();
+        QFile::resize(log, 0); // the tool's process keeps appending to it
+        paths.sort();
+        return paths;
+    };
+    m_box.OpenFolder(top);
+    WaitIdle();
+    EXPECT_EQ(asked(), QStringList({top + "/a.mp4", top + "/b.mp4", top + "/c/d.mp4"}));
+    EXPECT_EQ(Count("Width=64"), 3);
+
+    struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) + 120, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(top + "/b.mp4").constData(), times, 0), 0);
+    ASSERT_TRUE(test::MakeClip(top + "/c/e.mp4"));
+    m_box.OpenFolder(top);
+    WaitIdle();
+    SetExifToolPath(DefaultExifToolPath());
+    EXPECT_EQ(asked(), QStringList({top + "/b.mp4", top + "/c/e.mp4"}));
+    EXPECT_EQ(Count("Width=64"), 4);
+}
+
 TEST_F(FileBox, ChangedFileIsReadAgain)
 {
     const QString clip = Folder("v/a.mp4");
