@@ -7,6 +7,10 @@
 #include "uDecoderSlots.h"
 #include "uDialogService.h"
 #include "uKwAppliMan.h"
+#include "uGaugeVolume.h"
+#include "uImageModules.h"
+#include "uKwBar.h"
+#include "uKwButtons.h"
 #include "uKwFileBox.h"
 #include "uLog.h"
 #include "uOptionsFrame.h"
@@ -61,6 +65,10 @@ TMainForm::TMainForm(TCreation creation, QWidget *parent) : QWidget(parent)
 void TMainForm::CreateComponents()
 {
     // The stored order: the pages and controls first, then the managers.
+    GaugeVolume = new TGaugeVolume(this);
+    GaugeVolume->setObjectName(QStringLiteral("GaugeVolume"));
+    GaugeVolume->hide();
+
     OptionsFrame = new TOptionsFrame(this);
     OptionsFrame->hide();
 
@@ -76,6 +84,9 @@ void TMainForm::CreateComponents()
     StatusBar->OnDrawPanel = [this](QPainter &painter, int index, const QRect &rect) {
         DrawStatusPanel(painter, index, rect);
     };
+
+    ViewBar = new TKwBar(this);
+    ViewBar->setObjectName(QStringLiteral("ViewBar"));
 
     VideoFrame = new TVideoFrame(this);
 
@@ -107,6 +118,62 @@ void TMainForm::CreateComponents()
 
     AttachWindowHandlers();
     WireOptionsPage();
+    CreateViewBar();
+}
+
+void TMainForm::CreateViewBar()
+{
+    ViewBar->setGeometry(0, 0, width(), kViewBarHeight);
+    ViewBar->SetButtonHeight(38);
+    ViewBar->SetButtonWidth(38);
+    ViewBar->SetButtonTop(4);
+    ViewBar->SetButtonMargin(0);
+    ViewBar->SetButtonSpacing(0);
+    ViewBar->SetAlignment(taLeftJustify);
+    ViewBar->SetAutoSeparation(true);
+    m_quorlaImages = AcquireQuorlaImages();
+    struct {
+        const char *name;
+        QAction *action;
+        int image;
+    } const buttons[] = {
+        {"tbOpenFolder", box->waOpenFolder, qiOpenFolder},
+        {"tbOpenFiles", box->saOpenFiles, qiOpenFiles},
+        {"tbPasteFiles", box->naPasteFiles, qiPaste},
+        {"tbVider", box->naVider, qiEmptyList},
+        {"tbParentFolder", box->iaParentFolder, qiParentFolder},
+        {"sep1", nullptr, -1},
+        {"tbHelp", am->caHelp, qiHelp},
+        {"tbScript", am->caScript, qiScript},
+        {"tbOptons", am->caOptions, qiOptions},
+        {"tbAbout", am->caAbout, qiAbout},
+        {"tbQuit", am->naQuit, qiQuit},
+    };
+    int left = 0;
+    for (const auto &b : buttons) {
+        QWidget *control = nullptr;
+        if (!b.action) {
+            control = new TKwSeparator(ViewBar);
+        } else {
+            auto *button = new TKwImgSpeedButton(ViewBar);
+            button->SetImages(m_quorlaImages.get());
+            button->SetImageIndex(b.image);
+            button->SetLinkCaption(false);
+            button->SetHotTrackImageIndex(0);
+            button->setIconSize(QSize(28, 28));
+            button->Loaded();
+            button->SetAction(b.action);
+            control = button;
+        }
+        control->setObjectName(QLatin1String(b.name));
+        // The stored left edges give the bar its order.
+        control->setGeometry(left, 4, 38, 38);
+        left += 38;
+    }
+    // The quit button says what it does to the whole program.
+    if (auto *quit = ViewBar->findChild<TKwImgSpeedButton *>(QStringLiteral("tbQuit")))
+        quit->setToolTip(QStringLiteral("Quit the application"));
+    ViewBar->AlignControls();
 }
 
 void TMainForm::FormCreate(TCreation creation)

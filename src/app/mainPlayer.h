@@ -34,6 +34,10 @@ class TBooleanAction;
 class TCheckAction;
 class TCustomKwActionList;
 class TDecoderSlots;
+class TGaugeVolume;
+class TKwBar;
+class TKwImgSpeedButton;
+class TImageList;
 class TIntegerAction;
 class TKwActionList;
 class TKwAppliMan;
@@ -62,8 +66,10 @@ public:
     ~TMainForm() override;
 
     // --- components, in their stored order
+    TGaugeVolume *GaugeVolume = nullptr;
     TOptionsFrame *OptionsFrame = nullptr;
     TStatusBar *StatusBar = nullptr;
+    TKwBar *ViewBar = nullptr;
     TVideoFrame *VideoFrame = nullptr;
     TAboutFrame *AboutFrame = nullptr;
     TQuorlaPreferences *gp = nullptr;
@@ -144,6 +150,7 @@ protected:
 
 private:
     void CreateComponents();
+    void CreateViewBar();
     void CreateWindowActions();
     void AttachWindowHandlers();
     void FormCreate(TCreation creation);
@@ -157,6 +164,7 @@ private:
     static void Guarded(const char *step, const std::function<void()> &work);
 
     QPointer<TBaseCommon> m_base;
+    std::shared_ptr<TImageList> m_quorlaImages; // the tool bar's pictures
     std::unique_ptr<TSavePrefsForm> m_savePrefs;
     std::unique_ptr<TVideoFichier> m_currentVideo;
     TWidestringAction *m_outsideName = nullptr; // the switch table's default action

@@ -7,6 +7,8 @@
 #include "uExifTool.h"
 #include "uFolders.h"
 #include "uKwAppliMan.h"
+#include "uGaugeVolume.h"
+#include "uKwBar.h"
 #include "uKwFileBox.h"
 #include "uOptionsFrame.h"
 #include "uPreferences.h"
@@ -154,13 +156,14 @@ TMainLayoutInput TMainForm::LayoutInput() const
     in.ClientWidth = width();
     in.ClientHeight = height();
     in.VideoRight = m_videoRight;
-    in.ViewBarHeight = kViewBarHeight;
+    in.ViewBarHeight = ViewBar->height();
     in.StatusBarHeight = StatusBar->height();
     return in;
 }
 
 void TMainForm::UpdateLayout()
 {
+    ViewBar->setGeometry(0, 0, width(), kViewBarHeight);
     const TMainLayout layout = ComputeMainLayout(LayoutInput());
     VideoFrame->setGeometry(layout.VideoFrame);
     StatusBar->setGeometry(0, height() - StatusBar->height(), width(), StatusBar->height());
@@ -170,10 +173,13 @@ void TMainForm::UpdateLayout()
 void TMainForm::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_resizeAttached)
+    if (m_resizeAttached) {
         UpdateLayout();
-    else
+    } else {
+        // The bars stay aligned to the top and the bottom.
+        ViewBar->setGeometry(0, 0, width(), kViewBarHeight);
         StatusBar->setGeometry(0, height() - StatusBar->height(), width(), StatusBar->height());
+    }
 }
 
 void TMainForm::ApplyVideoSide(bool right)
