@@ -3,7 +3,6 @@
 #include "mainPlayer.h"
 #include "uApplication.h"
 #include "uBaseCommon.h"
-#include "uDecoderPreload.h"
 #include "uSettingsHive.h"
 #include "uSignalPipe.h"
 #include "uVersion.h"
@@ -89,7 +88,6 @@ int main(int argc, char **argv)
     signalPipe.Install();
 
     mainform->show();
-    dd::PreloadDecoders(); // the first file opened then finds the decoders loaded
     const int status = app.exec();
 
     base.reset();

@@ -4,6 +4,7 @@
 #include "uAbout.h"
 #include "uAppIcon.h"
 #include "uBaseCommon.h"
+#include "uDecoderPreload.h"
 #include "uDecoderSlots.h"
 #include "uDialogService.h"
 #include "uKwAppliMan.h"
@@ -383,6 +384,17 @@ void TMainForm::showEvent(QShowEvent *event)
         if (am)
             am->Switches().ReadCommandLineOnce();
     });
+}
+
+void TMainForm::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_painted || !m_logOpen)
+        return;
+    m_painted = true;
+    // Once the window is on the screen: the decoders' plugins load in the
+    // background, so the first file opened finds them ready.
+    QTimer::singleShot(0, this, [] { PreloadDecoders(); });
 }
 
 // ---- opening from outside

@@ -144,6 +144,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -178,6 +179,7 @@ private:
     bool m_resizeAttached = false;
     bool m_closing = false;
     bool m_shown = false;
+    bool m_painted = false;
     bool m_logOpen = false;
 };
 
