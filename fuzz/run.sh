@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Coverage-guided fuzzing of the program's parsers.
+#
+#   bash fuzz/run.sh SECONDS [TARGET...]
+#
+# Builds the fuzz targets (fuzz/targets/*.cpp) with clang, libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz/ (or
+# $DODIDOVE_FUZZ_BUILD), installing clang and its runtime libraries first
+# when they are missing, then runs each target (every one unless some are
+# named) for SECONDS, one after the other.  Each target starts from its
+# seeds in fuzz/corpus/<target> plus what earlier runs found (kept in
+# build-fuzz/corpus/<target>), with fuzz/dict/<target>.dict when there is one.
+#
+# Prints per target the inputs run, executions per second, coverage (edges
+# and features) and the corpus size.  Exits 1 when any target met a crash,
+# a sanitizer report, a leak, an input running over 2 seconds or over
+# 2 GB of memory; the input is kept in build-fuzz/findings/<target>/ and the
+# report in build-fuzz/logs/<target>.log.  A fault once fixed gets its input
+# committed to fuzz/regressions/<target>/, which the ordinary tests replay.
+#
+# Not part of the test suite: it takes SECONDS per target.  On a shared
+# machine run it as "nice -n 19 bash fuzz/run.sh 600".
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
+  echo "usage: bash fuzz/run.sh SECONDS [TARGET...]" >&2
+  exit 2
+fi
+seconds=$1
+shift
+build=${DODIDOVE_FUZZ_BUILD:-$root/build-fuzz}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+# --- clang and libFuzzer, which the set-up script does not install ----------
+missing=()
+command -v clang++ >/dev/null 2>&1 || missing+=(clang)
+compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null ||
+  missing+=(libclang-rt-14-dev)
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "fuzz/run.sh needs: ${missing[*]}; install them as root with:" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+bash scripts/setup.sh
+
+# --- build --------------------------------------------------------------------
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DDODIDOVE_FUZZ=ON -DDODIDOVE_SANITIZE=ON -DDODIDOVE_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target fuzz | grep -v '^\[' || true
+[ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz/run.sh: the build failed" >&2; exit 1; }
+
+if [ $# -gt 0 ]; then
+  targets=("$@")
+else
+  targets=()
+  for src in fuzz/targets/*.cpp; do
+    targets+=("$(basename "$src" .cpp)")
+  done
+fi
+
+# --- runs ----------------------------------------------------------------------
+mkdir -p "$build/logs"
+export QT_QPA_PLATFORM=offscreen GST_REGISTRY_FORK=no
+# Leaks are checked after every input (libFuzzer), not at exit, where
+# GStreamer and GLib keep their caches without a reference LSan can see.
+export ASAN_OPTIONS=detect_leaks=1:leak_check_at_exit=0:abort_on_error=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp:print_suppressions=0
+
+failed=0
+summary=()
+for t in "${targets[@]}"; do
+  exe=$build/fuzz/fuzz_$t
+  if [ ! -x "$exe" ]; then
+    echo "fuzz/run.sh: no target $t" >&2
+    exit 2
+  fi
+  corpus=$build/corpus/$t
+  findings=$build/findings/$t
+  log=$build/logs/$t.log
+  mkdir -p "$corpus" "$findings"
+  options=(-max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 -print_final_stats=1
+           -artifact_prefix="$findings/")
+  if [ -f "$root/fuzz/dict/$t.dict" ]; then
+    options+=(-dict="$root/fuzz/dict/$t.dict")
+  fi
+  echo "== $t: ${seconds} s"
+  # The work corpus comes first: new inputs are written there, never into
+  # the committed seeds.
+  set +e
+  (cd "$findings" && "$exe" "${options[@]}" "$corpus" "$root/fuzz/corpus/$t") >"$log" 2>&1
+  rc=$?
+  set -e
+  done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 || true)
+  [ -n "$done_line" ] || done_line=$(grep -E '^#[0-9]+[[:space:]]' "$log" | tail -1 || true)
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$done_line")
+  ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$done_line")
+  corp=$(sed -n 's/.* corp: \([0-9]*\/[0-9A-Za-z]*\).*/\1/p' <<<"$done_line")
+  if [ $rc -eq 0 ]; then
+    result=ok
+  else
+    failed=1
+    kept=$(ls -t "$findings" 2>/dev/null | head -1)
+    result="FAILED (exit $rc; input $findings/$kept; report $log)"
+    grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" | head -3 | sed 's/^/   /' || true
+  fi
+  summary+=("$(printf '%-18s %10s %9s %7s %8s %12s  %s' "$t" "${runs:--}" "${speed:--}" "${cov:--}" "${ft:--}" "${corp:--}" "$result")")
+done
+
+echo
+printf '%-18s %10s %9s %7s %8s %12s  %s\n' target runs exec/s edges features corpus result
+printf '%s\n' "${summary[@]}"
+exit $failed
