@@ -223,9 +223,11 @@ void TBaseVideoFichier::ReadExifFields()
 
     Width = ReadExifInteger(GetTagValue(QStringLiteral("Image Width"), Exif));
     Height = ReadExifInteger(GetTagValue(QStringLiteral("Image Height"), Exif));
-    const int divisor = (Width == 0 || Height == 0) ? 1 : std::gcd(Width, Height);
-    AspectRatioX = Width / divisor;
-    AspectRatioY = Height / divisor;
+    // In 64 bits: std::gcd negates a negative size, and -2147483648 has no
+    // 32-bit negation.
+    const qint64 divisor = (Width == 0 || Height == 0) ? 1 : std::gcd(qint64(Width), qint64(Height));
+    AspectRatioX = qint32(Width / divisor);
+    AspectRatioY = qint32(Height / divisor);
 
     // The user's decimal separator first; the tool itself always writes a
     // dot, which must not turn into 0 under a locale with a decimal comma.
