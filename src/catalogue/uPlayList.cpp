@@ -8,12 +8,31 @@
 
 namespace dd {
 
+namespace {
+
+// The UTF-16 decoder keeps a surrogate without its pair.  No file name can
+// hold one (it has no UTF-8 form: the name would reach the file system as
+// "?"), so it becomes U+FFFD, as an invalid UTF-8 byte does.
+QString ReplaceLoneSurrogates(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+} // namespace
+
 QString DecodePlayListText(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
+        return ReplaceLoneSurrogates(QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2)));
     if (bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringDecoder::Utf16BE)(bytes.mid(2));
+        return ReplaceLoneSurrogates(QStringDecoder(QStringDecoder::Utf16BE)(bytes.mid(2)));
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
     return QString::fromUtf8(bytes);

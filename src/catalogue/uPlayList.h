@@ -7,7 +7,9 @@
 namespace dd {
 
 // Decodes playlist bytes: a UTF-16 byte-order mark of either order or a UTF-8
-// one selects that encoding, otherwise the text is read as UTF-8.
+// one selects that encoding, otherwise the text is read as UTF-8.  What is
+// not valid in its encoding (a byte that is not UTF-8, a surrogate without
+// its pair) reads as U+FFFD.
 QString DecodePlayListText(const QByteArray &bytes);
 // The lines to scan: each line trimmed, empty lines and lines beginning with
 // "#" left out.  False when the file cannot be read.
