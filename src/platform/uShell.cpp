@@ -192,10 +192,14 @@ QStringList FileListFromMimeData(const QMimeData *data)
                 urls << QUrl::fromEncoded(line);
         }
     }
+    // Only absolute names, cleaned: "file:name" has no folder to be read
+    // from, and "file:////a/../b" names the file "/b" (the catalogue knows a
+    // file by its exact path).
     QStringList files;
     for (const QUrl &url : urls) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            files << url.toLocalFile();
+        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        if (path.startsWith(QLatin1Char('/')))
+            files << QDir::cleanPath(path);
     }
     return files;
 }

@@ -38,7 +38,8 @@ bool MoveToTrash(const QString &path, QString *errorText = nullptr);
 // as plain text.  The caller owns the result.
 std::unique_ptr<QMimeData> MakeFileListMimeData(const QStringList &files, bool cut = false);
 // The local files of a clipboard or drop payload (uri-list or the file
-// managers' copied-files format); plain text does not count as a file list.
+// managers' copied-files format) as clean absolute paths; a relative name
+// is left out, and plain text does not count as a file list.
 QStringList FileListFromMimeData(const QMimeData *data);
 // Puts a file list on the clipboard; false when the list is empty (the
 // clipboard is then left unchanged).
