@@ -141,6 +141,19 @@ public:
     // The number of rows selected in the list.
     int SelectedCount() const;
 
+    // --- choosing and loading a file
+    // The tile view's choice of row `row` of the list: the record is read,
+    // shown and loaded.  A row that cannot be read chooses nothing.
+    void TileSelected(int row);
+    // The loading page and a build, or the page that says why not.
+    void LoadCurrentFile();
+    // Hands the record's file to the build thread.
+    void RequestBuild(const TVideoFichier &record);
+    // The current file (empty Caption: none).
+    const TVideoFichier &CurrentVideo() const { return *m_currentVideo; }
+    // What the naVider after-apply does once the file box emptied the list.
+    void naViderAfterApply();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -158,6 +171,7 @@ private:
     void DrawStatusPanel(QPainter &painter, int index, const QRect &rect);
     void ApplyVideoSide(bool right);
     void WireOptionsPage();
+    void AttachFileBoxHandlers();
     void QueueOutsideName(const QString &name);
     void OpenQueuedOutsideNames();
     // Runs one step of the close or of the teardown; an error is logged and
@@ -170,6 +184,7 @@ private:
     std::unique_ptr<TVideoFichier> m_currentVideo;
     TWidestringAction *m_outsideName = nullptr; // the switch table's default action
     QStringList m_outsideNames;
+    QString m_playAfterScan; // a single file given from outside
     bool m_outsidePending = false;
     bool m_videoRight = true;
     int m_statusMode = 0;

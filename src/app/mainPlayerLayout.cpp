@@ -116,6 +116,7 @@ void TMainForm::AttachWindowHandlers()
     waDossierFavori->OnAfterApply = [this](const QString &folder) { box->PreferredFolder = folder; };
 
     box->OnOpenTestExtension = [](const QString &extension) { return boxOpenTestExtension(extension); };
+    AttachFileBoxHandlers();
 }
 
 void TMainForm::WireOptionsPage()
@@ -250,8 +251,9 @@ int TMainForm::SelectedCount() const
     return 0;
 }
 
-void TMainForm::ShowPlayControls(bool)
+void TMainForm::ShowPlayControls(bool show)
 {
+    GaugeVolume->setVisible(show);
 }
 
 void TMainForm::UpdateCounts()

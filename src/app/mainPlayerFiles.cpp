@@ -1,0 +1,97 @@
+// The main window's list of files: the scan's reports, choosing a file and
+// loading it, emptying the list.
+#include "mainPlayer.h"
+
+#include "uColor.h"
+#include "uKwFileBox.h"
+#include "uLog.h"
+#include "uStatusBar.h"
+#include "uTableSource.h"
+#include "uVideoFichier.h"
+#include "uVideoFrame.h"
+
+#include <QFileInfo>
+#include <QLabel>
+
+namespace dd {
+
+void TMainForm::AttachFileBoxHandlers()
+{
+    box->OnOpenStart = [this] { SetStatusMode(2); };
+    box->OnOpenEnd = [this] {
+        StatusBar->SetColor(ColorToQColor(clBtnFace));
+        SetStatusMode(0);
+        SetStateText(QStringLiteral("Ready"));
+        UpdateCounts();
+    };
+    box->OnOpenFolderFound = [this](const QString &folder) {
+        SetStateText(QStringLiteral("Scanning ") + folder);
+        UpdateCounts();
+    };
+    box->OnOpenFileFound = [this](TSRFichier *) {
+        WriteLog(QStringLiteral("boxOpenFileFound: avant Bframe.update"));
+        UpdateCounts();
+    };
+    box->OnListCountChange = [this] {
+        WriteLog(QStringLiteral("boxOpenListCount: avant Bframe.update"));
+        UpdateCounts();
+    };
+    box->naVider->OnAfterApply = [this] { naViderAfterApply(); };
+}
+
+void TMainForm::TileSelected(int row)
+{
+    // A fresh record: a row that cannot be read leaves it empty, so the
+    // file shown before is not loaded again under the new choice.
+    auto record = std::make_unique<TVideoFichier>();
+    TTableSource &source = box->Source();
+    if (source.Open(row, -1))
+        record->ReadFrom(source);
+    source.Close();
+    m_currentVideo = std::move(record);
+    VideoFrame->SetCurrentFile(m_currentVideo->ListName, m_currentVideo->Caption);
+    VideoFrame->SetPictureSize(m_currentVideo->Width, m_currentVideo->Height);
+    UpdateCounts();
+    LoadCurrentFile();
+    VideoFrame->sbVideo->SetPanelText(0, m_currentVideo->Tome);
+    VideoFrame->sbVideo->SetPanelText(1, m_currentVideo->Chapitre);
+    VideoFrame->sbVideo->SetPanelText(2, m_currentVideo->Sequence);
+}
+
+void TMainForm::LoadCurrentFile()
+{
+    VideoFrame->PanelVideo->hide();
+    ShowPlayControls(false);
+    m_playControlsWanted = false;
+    if (box->Source().Count() == 0) {
+        VideoFrame->ShowMessagePage(TVideoFrame::kWelcome);
+    } else if (SelectedCount() == 0 || m_currentVideo->Caption.isEmpty()) {
+        VideoFrame->ShowMessagePage(TVideoFrame::kNoSelection);
+    } else if (QFileInfo::exists(m_currentVideo->Caption)) {
+        VideoFrame->ShowLoading();
+        RequestBuild(*m_currentVideo);
+    } else {
+        VideoFrame->ShowMessagePage(TVideoFrame::kNotFound);
+    }
+}
+
+void TMainForm::RequestBuild(const TVideoFichier &record)
+{
+    SetStateText(QStringLiteral("Loading ") + record.Caption);
+    SetStatusMode(2);
+}
+
+void TMainForm::naViderAfterApply()
+{
+    m_currentVideo = std::make_unique<TVideoFichier>();
+    VideoFrame->SetCurrentFile(QString(), QString());
+    VideoFrame->ShowMessagePage(TVideoFrame::kWelcome);
+    m_playControlsWanted = false;
+    ShowPlayControls(false);
+    VideoFrame->labFileName->clear();
+    VideoFrame->sbVideo->SetPanelText(0, QStringLiteral("Tome"));
+    VideoFrame->sbVideo->SetPanelText(1, QStringLiteral("Chapter"));
+    VideoFrame->sbVideo->SetPanelText(2, QStringLiteral("Sequence"));
+}
+
+} // namespace dd
