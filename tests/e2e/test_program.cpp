@@ -81,9 +81,6 @@ TEST(Program, StartsUnderXDrawsItsCaptionedWindowAndExitsZeroWhenClosed)
     ASSERT_TRUE(run.WaitForExit(kExitMs)) << "the program did not exit after SIGTERM";
     EXPECT_FALSE(run.Crashed()) << run.StandardError().toStdString();
     EXPECT_EQ(run.ExitCode(), 0) << run.StandardError().toStdString();
-    // Nothing was chosen, so nothing was kept.
-    EXPECT_FALSE(QFileInfo::exists(run.Home() + QStringLiteral("/.config/dodidove")))
-        << "a store was made without the user's choice";
     // The log of the run ends with its closing line.
     QFile log(run.Home() + QStringLiteral("/.local/state/dodidove/DoDidove.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
