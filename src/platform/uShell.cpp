@@ -176,6 +176,11 @@ std::unique_ptr<QMimeData> MakeFileListMimeData(const QStringList &files, bool c
     return data;
 }
 
+QStringList FileListMimeFormats()
+{
+    return MakeFileListMimeData({QStringLiteral("/")})->formats();
+}
+
 QStringList FileListFromMimeData(const QMimeData *data)
 {
     if (!data)

@@ -37,6 +37,8 @@ bool MoveToTrash(const QString &path, QString *errorText = nullptr);
 // text/uri-list, x-special/gnome-copied-files ("copy" or "cut") and the paths
 // as plain text.  The caller owns the result.
 std::unique_ptr<QMimeData> MakeFileListMimeData(const QStringList &files, bool cut = false);
+// The formats MakeFileListMimeData fills, in its order.
+QStringList FileListMimeFormats();
 // The local files of a clipboard or drop payload (uri-list or the file
 // managers' copied-files format) as clean absolute paths; a relative name
 // is left out, and plain text does not count as a file list.
