@@ -10,7 +10,9 @@ packages=(
   # tests
   libgtest-dev libgmock-dev xvfb xauth ffmpeg dbus-daemon sqlite3 libxtst-dev
   # toolkit and script editor
-  qt6-base-dev libqscintilla2-qt6-dev libgl-dev libx11-dev
+  qt6-base-dev libqt6opengl6-dev libqscintilla2-qt6-dev libgl-dev libx11-dev
+  # OpenGL drawn in software where no GPU is (the video surface and its test)
+  libgl1-mesa-dri
   # media framework
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad

@@ -1,0 +1,384 @@
+#include "uGLVideoSurface.h"
+
+#include <QDebug>
+#include <QOpenGLContext>
+
+#include <cmath>
+#include <vector>
+
+#ifndef GL_UNPACK_ROW_LENGTH
+#define GL_UNPACK_ROW_LENGTH 0x0CF2
+#endif
+#ifndef GL_LUMINANCE
+#define GL_LUMINANCE 0x1909
+#endif
+#ifndef GL_LUMINANCE_ALPHA
+#define GL_LUMINANCE_ALPHA 0x190A
+#endif
+
+namespace dd {
+
+namespace {
+
+const char *const kVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+varying vec2 v_texCoord;
+void main()
+{
+    gl_Position = vec4(a_position, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+}
+)";
+
+// Y, U and V planes (I420), or Y and interleaved UV planes (NV12, the second
+// texture holding U in its luminance and V in its alpha).  The colours are
+// computed with the framework's own 8-bit arithmetic (the one the raster
+// output's converter uses): the samples as signed bytes around 128, each
+// widened by repeating its byte, multiplied by the matrix in 1/256 steps and
+// floored, saturated to a signed byte.  Both surfaces then show the same
+// colours to the level.
+const char *const kYuvFragmentShader = R"(
+#ifdef GL_ES
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+#endif
+varying vec2 v_texCoord;
+uniform sampler2D u_planeY;
+uniform sampler2D u_planeU;
+uniform sampler2D u_planeV;
+uniform float u_nv12;
+uniform vec2 u_chromaScale;
+// Luma gain; V into red; U and V into green; U into blue (x 256).
+uniform float u_gainY;
+uniform float u_vToR;
+uniform float u_uToG;
+uniform float u_vToG;
+uniform float u_uToB;
+float Product(float widened, float coefficient)
+{
+    return floor(widened * coefficient / 65536.0);
+}
+void main()
+{
+    vec2 chroma = v_texCoord * u_chromaScale;
+    float y = texture2D(u_planeY, v_texCoord).r;
+    vec4 u = texture2D(u_planeU, chroma);
+    float v = texture2D(u_planeV, chroma).r;
+    vec3 t = floor(vec3(y, u.r, mix(v, u.a, u_nv12)) * 255.0 + 0.5) - 128.0;
+    vec3 w = t * 257.0 + step(t, vec3(-0.5)) * 256.0;
+    float luma = Product(w.x, u_gainY);
+    vec3 rgb = vec3(luma + Product(w.z, u_vToR),
+                    luma + Product(w.y, u_uToG) + Product(w.z, u_vToG),
+                    luma + Product(w.y, u_uToB));
+    gl_FragColor = vec4((clamp(rgb, -128.0, 127.0) + 128.0) / 255.0, 1.0);
+}
+)";
+
+const char *const kInlayFragmentShader = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main()
+{
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
+std::unique_ptr<QOpenGLShaderProgram> BuildProgram(const char *fragment)
+{
+    auto program = std::make_unique<QOpenGLShaderProgram>();
+    program->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader);
+    program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment);
+    program->bindAttributeLocation("a_position", 0);
+    program->bindAttributeLocation("a_texCoord", 1);
+    if (!program->link()) {
+        qWarning().noquote() << "Video surface: the shader does not build:" << program->log();
+        return {};
+    }
+    return program;
+}
+
+} // namespace
+
+TGLVideoSurface::TGLVideoSurface(QWidget *parent) : QOpenGLWidget(parent) {}
+
+TGLVideoSurface::~TGLVideoSurface()
+{
+    if (context()) {
+        makeCurrent();
+        ReleaseGL();
+        doneCurrent();
+    }
+}
+
+void TGLVideoSurface::ReleaseGL()
+{
+    for (TTexture *texture : {&m_planes[0], &m_planes[1], &m_planes[2], &m_inlayTexture}) {
+        if (texture->Id)
+            glDeleteTextures(1, &texture->Id);
+        *texture = TTexture{};
+    }
+    m_yuvProgram.reset();
+    m_inlayProgram.reset();
+    m_ready = false;
+    m_frameUploaded = false;
+    m_frameDirty = true;
+    m_inlayKey = 0;
+}
+
+void TGLVideoSurface::ContextGoing()
+{
+    makeCurrent();
+    ReleaseGL();
+    doneCurrent();
+}
+
+void TGLVideoSurface::initializeGL()
+{
+    // Moving to another top-level window gives a new context: everything is
+    // made again in it.
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TGLVideoSurface::ContextGoing,
+            Qt::UniqueConnection);
+    initializeOpenGLFunctions();
+    QOpenGLContext *gl = context();
+    m_unpackRowLength = !gl->isOpenGLES() || gl->format().majorVersion() >= 3 ||
+                        gl->hasExtension(QByteArrayLiteral("GL_EXT_unpack_subimage"));
+    m_yuvProgram = BuildProgram(kYuvFragmentShader);
+    m_inlayProgram = BuildProgram(kInlayFragmentShader);
+    m_ready = m_yuvProgram && m_inlayProgram;
+    m_frameDirty = true;
+}
+
+void TGLVideoSurface::Changed(bool frameChanged)
+{
+    if (frameChanged)
+        m_frameDirty = true;
+    update();
+}
+
+void TGLVideoSurface::UploadPlane(TTexture &texture, GLenum format, int bytesPerPixel, int width, int height,
+                                  const void *data, int stride)
+{
+    if (!texture.Id) {
+        glGenTextures(1, &texture.Id);
+        glBindTexture(GL_TEXTURE_2D, texture.Id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glBindTexture(GL_TEXTURE_2D, texture.Id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (texture.Size != QSize(width, height) || texture.Format != format) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
+        texture.Size = QSize(width, height);
+        texture.Format = format;
+    }
+    const auto *bytes = static_cast<const unsigned char *>(data);
+    if (stride == width * bytesPerPixel) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, bytes);
+    } else if (m_unpackRowLength && stride % bytesPerPixel == 0) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, stride / bytesPerPixel);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, bytes);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    } else {
+        // Padded lines without a row length: one line at a time.
+        for (int row = 0; row < height; ++row)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, width, 1, format, GL_UNSIGNED_BYTE,
+                            bytes + std::ptrdiff_t(row) * stride);
+    }
+}
+
+bool TGLVideoSurface::UploadFrame()
+{
+    m_frameDirty = false;
+    m_frameUploaded = false;
+    GstSample *sample = Frame().Shown.Get();
+    GstVideoInfo info;
+    if (!SampleVideoInfo(sample, info))
+        return false;
+    const GstVideoFormat format = GST_VIDEO_INFO_FORMAT(&info);
+    if (format != GST_VIDEO_FORMAT_I420 && format != GST_VIDEO_FORMAT_NV12) {
+        qWarning() << "Video surface: frames in" << gst_video_format_to_string(format) << "cannot be shown";
+        return false;
+    }
+    // Mapped as a video frame, the buffer's own strides and plane offsets
+    // (its video meta) are used.
+    TMappedFrame mapped(&info, gst_sample_get_buffer(sample), GST_MAP_READ);
+    if (!mapped)
+        return false;
+    GstVideoFrame *frame = mapped.Get();
+    m_nv12 = format == GST_VIDEO_FORMAT_NV12;
+    const int width = GST_VIDEO_FRAME_WIDTH(frame);
+    const int height = GST_VIDEO_FRAME_HEIGHT(frame);
+    const int chromaWidth = GST_VIDEO_FRAME_COMP_WIDTH(frame, 1);
+    const int chromaHeight = GST_VIDEO_FRAME_COMP_HEIGHT(frame, 1);
+    UploadPlane(m_planes[0], GL_LUMINANCE, 1, width, height, GST_VIDEO_FRAME_PLANE_DATA(frame, 0),
+                GST_VIDEO_FRAME_PLANE_STRIDE(frame, 0));
+    if (m_nv12) {
+        UploadPlane(m_planes[1], GL_LUMINANCE_ALPHA, 2, chromaWidth, chromaHeight,
+                    GST_VIDEO_FRAME_PLANE_DATA(frame, 1), GST_VIDEO_FRAME_PLANE_STRIDE(frame, 1));
+    } else {
+        for (int plane : {1, 2})
+            UploadPlane(m_planes[plane], GL_LUMINANCE, 1, chromaWidth, chromaHeight,
+                        GST_VIDEO_FRAME_PLANE_DATA(frame, plane), GST_VIDEO_FRAME_PLANE_STRIDE(frame, plane));
+    }
+    // Chroma sample i covers luma samples 2i and 2i + 1: an odd picture's
+    // last chroma sample covers one luma sample only.
+    m_chromaScale[0] = float(width) / float(2 * chromaWidth);
+    m_chromaScale[1] = float(height) / float(2 * chromaHeight);
+
+    // The caps' colour matrix and range (the framework fills in BT.601 for
+    // SD and BT.709 for HD when the caps name none), as the framework's
+    // converter rounds them: x 256 to the nearest whole number.
+    gdouble kr = 0.299, kb = 0.114;
+    if (!gst_video_color_matrix_get_Kr_Kb(info.colorimetry.matrix, &kr, &kb) && height >= 720) {
+        kr = 0.2126;
+        kb = 0.0722;
+    }
+    const double kg = 1.0 - kr - kb;
+    const bool full = info.colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255;
+    const double lumaGain = full ? 1.0 : 255.0 / 219;
+    const double chromaGain = full ? 1.0 : 255.0 / 224;
+    const auto fixed = [](double c) { return float(std::lround(c * 256)); };
+    m_coefficients[0] = fixed(lumaGain);
+    m_coefficients[1] = fixed(2 * (1 - kr) * chromaGain);
+    m_coefficients[2] = fixed(-2 * kb * (1 - kb) / kg * chromaGain);
+    m_coefficients[3] = fixed(-2 * kr * (1 - kr) / kg * chromaGain);
+    m_coefficients[4] = fixed(2 * (1 - kb) * chromaGain);
+    m_frameUploaded = true;
+    return true;
+}
+
+void TGLVideoSurface::UploadInlay()
+{
+    const QImage &inlay = Scene().Inlay;
+    if (inlay.cacheKey() == m_inlayKey && m_inlayTexture.Id)
+        return;
+    m_inlayKey = inlay.cacheKey();
+    const QImage rgba = inlay.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    UploadPlane(m_inlayTexture, GL_RGBA, 4, rgba.width(), rgba.height(), rgba.constBits(),
+                int(rgba.bytesPerLine()));
+}
+
+void TGLVideoSurface::FillRect(const QRect &rect, const QColor &colour)
+{
+    if (rect.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const int deviceHeight = int(std::lround(height() * ratio));
+    const int left = int(std::lround(rect.left() * ratio));
+    const int top = int(std::lround(rect.top() * ratio));
+    const int right = int(std::lround((rect.right() + 1) * ratio));
+    const int bottom = int(std::lround((rect.bottom() + 1) * ratio));
+    glScissor(left, deviceHeight - bottom, right - left, bottom - top);
+    glClearColor(float(colour.redF()), float(colour.greenF()), float(colour.blueF()), 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void TGLVideoSurface::DrawQuad(QOpenGLShaderProgram &program, const QRect &rect, float s0, float t0, float s1,
+                               float t1)
+{
+    const float w = float(width());
+    const float h = float(height());
+    const float x0 = 2.0f * float(rect.left()) / w - 1.0f;
+    const float x1 = 2.0f * float(rect.left() + rect.width()) / w - 1.0f;
+    const float y0 = 1.0f - 2.0f * float(rect.top()) / h;
+    const float y1 = 1.0f - 2.0f * float(rect.top() + rect.height()) / h;
+    const GLfloat positions[] = {x0, y0, x1, y0, x0, y1, x1, y1};
+    const GLfloat texCoords[] = {s0, t0, s1, t0, s0, t1, s1, t1};
+    program.enableAttributeArray(0);
+    program.enableAttributeArray(1);
+    program.setAttributeArray(0, GL_FLOAT, positions, 2);
+    program.setAttributeArray(1, GL_FLOAT, texCoords, 2);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    program.disableAttributeArray(0);
+    program.disableAttributeArray(1);
+}
+
+void TGLVideoSurface::paintGL()
+{
+    CountPaint();
+    const TVideoScene &scene = Scene();
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(float(scene.ControlColor.redF()), float(scene.ControlColor.greenF()),
+                 float(scene.ControlColor.blueF()), 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    if (scene.BorderRect != scene.PictureRect)
+        FillRect(scene.BorderRect, scene.BorderColor);
+    if (!scene.ShowPicture) {
+        // The control colour inside the ring.
+        FillRect(scene.PictureRect, scene.ControlColor);
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    FillRect(scene.PictureRect, Qt::black);
+    glDisable(GL_SCISSOR_TEST);
+    if (!m_ready || !HasFrame())
+        return;
+    if (m_frameDirty)
+        UploadFrame();
+    const QRect image = ImageRect();
+    if (!m_frameUploaded || image.isEmpty())
+        return;
+
+    m_yuvProgram->bind();
+    for (int plane = 0; plane < 3; ++plane) {
+        glActiveTexture(GL_TEXTURE0 + GLenum(plane));
+        // NV12 has no third plane: the second stands in (its value is not
+        // used).
+        glBindTexture(GL_TEXTURE_2D, m_planes[m_nv12 && plane == 2 ? 1 : plane].Id);
+    }
+    m_yuvProgram->setUniformValue("u_planeY", 0);
+    m_yuvProgram->setUniformValue("u_planeU", 1);
+    m_yuvProgram->setUniformValue("u_planeV", 2);
+    m_yuvProgram->setUniformValue("u_nv12", m_nv12 ? 1.0f : 0.0f);
+    m_yuvProgram->setUniformValue("u_chromaScale", m_chromaScale[0], m_chromaScale[1]);
+    m_yuvProgram->setUniformValue("u_gainY", m_coefficients[0]);
+    m_yuvProgram->setUniformValue("u_vToR", m_coefficients[1]);
+    m_yuvProgram->setUniformValue("u_uToG", m_coefficients[2]);
+    m_yuvProgram->setUniformValue("u_vToG", m_coefficients[3]);
+    m_yuvProgram->setUniformValue("u_uToB", m_coefficients[4]);
+    // Flips swap the picture's texture coordinates; texture row 0 is the
+    // picture's top line.
+    const float s0 = scene.FlipHorizontal ? 1.0f : 0.0f;
+    const float t0 = scene.FlipVertical ? 1.0f : 0.0f;
+    DrawQuad(*m_yuvProgram, image, s0, t0, 1.0f - s0, 1.0f - t0);
+    m_yuvProgram->release();
+    glActiveTexture(GL_TEXTURE0);
+
+    const QImage &inlay = scene.Inlay;
+    if (inlay.isNull() || scene.InlayBounds.isEmpty())
+        return;
+    UploadInlay();
+    // The inlay's visible part over the same part of the picture, never
+    // mirrored, blended as premultiplied colour.
+    const QRect bounds = scene.InlayBounds;
+    const QRect target = InlayTargetRect(scene, image);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    m_inlayProgram->bind();
+    glBindTexture(GL_TEXTURE_2D, m_inlayTexture.Id);
+    m_inlayProgram->setUniformValue("u_texture", 0);
+    const float iw = float(inlay.width());
+    const float ih = float(inlay.height());
+    DrawQuad(*m_inlayProgram, target, float(bounds.left()) / iw,
+             float(bounds.top()) / ih, float(bounds.right() + 1) / iw, float(bounds.bottom() + 1) / ih);
+    m_inlayProgram->release();
+    glDisable(GL_BLEND);
+}
+
+QImage TGLVideoSurface::Grab()
+{
+    return grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace dd
