@@ -109,13 +109,23 @@ TEST_F(InputHarness, ClicksDragsAndTheWheelLandWhereTheyAreAimed)
 
     ASSERT_TRUE(m_x.Drag(m_window, Pad(100, 100), Pad(300, 150), TMouseButton::Left, QStringLiteral("Alt")));
     ExpectLine(QStringLiteral("press Left 100,100 Alt"));
-    ExpectLine(QStringLiteral("move 200,125"));
     ExpectLine(QStringLiteral("release Left 300,150 Alt"));
+    // The pointer travelled with the button held: a busy program may fold
+    // some of the moves together, but not all of them into the release.
+    {
+        const QByteArray out = m_run.StandardOutput();
+        const qsizetype press = out.indexOf("press Left 100,100 Alt");
+        const qsizetype release = out.indexOf("release Left 300,150 Alt");
+        const QByteArray between = out.mid(press, release - press);
+        EXPECT_GE(between.count("\nmove "), 2) << out.toStdString();
+    }
 
     ASSERT_TRUE(m_x.ButtonDown(m_window, Pad(5, 5)));
     ASSERT_TRUE(m_x.MoveMouse(m_window, Pad(6, 9)));
-    ASSERT_TRUE(m_x.ButtonUp(m_window, Pad(7, 9)));
+    // Qt folds motion events that are queued together into the last one, so
+    // the release, which moves first, waits until this move has been seen.
     ExpectLine(QStringLiteral("move 6,9"));
+    ASSERT_TRUE(m_x.ButtonUp(m_window, Pad(7, 9)));
     ExpectLine(QStringLiteral("release Left 7,9"));
 
     ASSERT_TRUE(m_x.Wheel(m_window, Pad(20, 30), 1));
