@@ -8,6 +8,7 @@ namespace {
 
 struct MacroState {
     std::unique_ptr<QStringList> lines;
+    TMacroLineSink sink;
     bool applying = false;
 };
 
@@ -24,9 +25,10 @@ QStringList *MacroLines()
     return state().lines.get();
 }
 
-void StartMacroLines()
+void StartMacroLines(TMacroLineSink sink)
 {
     state().lines = std::make_unique<QStringList>();
+    state().sink = std::move(sink);
 }
 
 QStringList StopMacroLines()
@@ -35,6 +37,7 @@ QStringList StopMacroLines()
     if (state().lines)
         lines = std::move(*state().lines);
     state().lines.reset();
+    state().sink = nullptr;
     return lines;
 }
 
@@ -53,10 +56,16 @@ TMacroRecord::TMacroRecord(const QString &line, bool writeLine)
     MacroState &s = state();
     if (!s.lines || s.applying)
         return;
-    if (writeLine)
-        s.lines->append(line);
+    // Marked first: what the sink does is not recorded.
     s.applying = true;
     m_recording = true;
+    if (writeLine) {
+        s.lines->append(line);
+        if (s.sink) {
+            TMacroLineSink sink = s.sink; // the sink may stop the recording
+            sink(line);
+        }
+    }
 }
 
 TMacroRecord::~TMacroRecord()

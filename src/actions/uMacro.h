@@ -8,14 +8,20 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace dd {
 
 // The lines being recorded; nullptr when no macro is being recorded.
 QStringList *MacroLines();
-// Starts recording with no lines (an earlier recording is dropped).
-void StartMacroLines();
-// Ends recording and returns what was recorded.
+// Told each line as it is recorded (the script page writes it into its
+// editor at once).
+using TMacroLineSink = std::function<void(const QString &line)>;
+
+// Starts recording with no lines (an earlier recording is dropped, and its
+// sink with it); `sink`, when given, is told every line recorded from now on.
+void StartMacroLines(TMacroLineSink sink = {});
+// Ends recording (the sink is dropped) and returns what was recorded.
 QStringList StopMacroLines();
 
 bool MacroApplying();
