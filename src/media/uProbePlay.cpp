@@ -94,7 +94,11 @@ private:
 
     void Finished(int result)
     {
-        std::printf("BUILD result=%d\n", result);
+        // From the build request to the finished step: the build's time.
+        const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+        std::printf("BUILD result=%d ms=%.1f\n", result, double(now - m_requested) / 1e6);
         if (result == kBuildFailed) {
             std::printf("FAILURE reason=\"%s\"\n", m_builder.FailureText().toUtf8().constData());
             m_status = 1;

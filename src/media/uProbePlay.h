@@ -1,7 +1,7 @@
 #pragma once
 // The play mode of the probe tool: builds a file exactly as the player does
 // (graph manager, build thread, start and finished steps), shows nothing,
-// prints the build result, the notifier messages, the duration and the time
+// prints the build result and time, the notifier messages, the duration and the time
 // to the first frame drawn, then obeys commands read from standard input:
 //   play | pause | seek <100ns> | step +1 | step -1 | rate <r> | quit
 // printing after each one the position and the presentation time of the
