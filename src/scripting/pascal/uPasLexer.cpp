@@ -1,6 +1,8 @@
 #include "uPasLexer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -10,6 +12,8 @@ namespace dd::pascal {
 namespace {
 
 constexpr int kMaxIncludeDepth = 16;
+// The script and its include files together.
+constexpr std::size_t kMaxSourceBytes = std::size_t(16) << 20;
 
 const std::unordered_map<std::string, TTok> &Keywords()
 {
@@ -209,6 +213,18 @@ private:
         std::string path = name;
         if (path.front() != '/' && !m_sources.includeDir.empty())
             path = m_sources.includeDir + "/" + path;
+        // Only a regular file: a device or a pipe ("/dev/zero", "/dev/stdin")
+        // would be read for ever.  Together the sources stay below a size no
+        // script reaches, so a huge file named by mistake is not read whole.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error))
+            Fail("Cannot open include file '" + name + "'", line, col);
+        std::size_t total = 0;
+        for (const std::string &text : m_sources.texts)
+            total += text.size();
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (error || size > kMaxSourceBytes - std::min(total, kMaxSourceBytes))
+            Fail("Include file '" + name + "' is too large", line, col);
         std::ifstream in(path, std::ios::binary);
         if (!in)
             Fail("Cannot open include file '" + name + "'", line, col);

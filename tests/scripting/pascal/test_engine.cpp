@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"{$IFDEF X}\nbegin end.", "[Error] (1:1): Missing {$ENDIF}"},
         TErrorCase{"{$ELSE}\nbegin end.", "[Error] (1:1): Misplaced {$ELSE}"},
         TErrorCase{"{$I nothere.inc}\nbegin end.", "[Error] (1:1): Cannot open include file 'nothere.inc'"},
+        // Only regular files are read: a device would be read for ever.
+        TErrorCase{"{$I /dev/zero}\nbegin end.", "[Error] (1:1): Cannot open include file '/dev/zero'"},
         TErrorCase{"var n: Integer;\nbegin\n  case 1 of\n    n: ;\n  end;\nend.",
                    "[Error] (4:5): Constant expression expected"},
         TErrorCase{"var s: string;\nbegin\n  for s := 1 to 2 do ;\nend.", "[Error] (3:7): Ordinal type required"},
