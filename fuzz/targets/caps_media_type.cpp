@@ -16,6 +16,17 @@
 #include <cstdio>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DD_FUZZ_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DD_FUZZ_LSAN 1
+#endif
+#endif
+#ifdef DD_FUZZ_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace dd;
 
 namespace {
@@ -120,6 +131,24 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
+// GStreamer's caps parser keeps what it learns for the life of the process:
+// every new field name becomes a GQuark, and GLib copies its quark table
+// into a larger one every 2048 names, leaving the old copy behind on purpose
+// (readers may still hold it).  The leak checker would blame whichever input
+// grew the table, so the parse, which is the library's, is not checked; the
+// code under test is.
+static GstCaps *ParseCaps(const char *text)
+{
+#ifdef DD_FUZZ_LSAN
+    __lsan_disable();
+#endif
+    GstCaps *caps = gst_caps_from_string(text);
+#ifdef DD_FUZZ_LSAN
+    __lsan_enable();
+#endif
+    return caps;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     if (size == 0)
@@ -132,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         TReader in(data + 1, size - 1);
         text = Structured(in);
     }
-    GstCaps *caps = gst_caps_from_string(text.c_str());
+    GstCaps *caps = ParseCaps(text.c_str());
     if (!caps)
         return 0;
     const TMediaType mediaType = MediaTypeFromCaps(caps);
