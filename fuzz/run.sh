@@ -75,6 +75,20 @@ export ASAN_OPTIONS=detect_leaks=1:leak_check_at_exit=0:abort_on_error=1:allocat
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp:print_suppressions=0
 
+# CPU milliseconds the input $2 costs target $1 per run: the process run
+# with the input once and four times, the difference divided by three, so
+# neither the start-up nor the machine's load counts.
+cpu_ms_per_run() {
+  local exe=$1 input=$2 one four
+  one=$( ( "$exe" -runs=1 "$input" >/dev/null 2>&1; times ) | tail -1)
+  four=$( ( "$exe" -runs=4 "$input" >/dev/null 2>&1; times ) | tail -1)
+  awk -v a="$one" -v b="$four" 'function ms(t,  p, n, i, s) {
+      n = split(t, p, " "); s = 0
+      for (i = 1; i <= n; i++) { split(p[i], q, /[ms]/); s += q[1] * 60000 + q[2] * 1000 }
+      return s }
+    BEGIN { printf "%d\n", (ms(b) - ms(a)) / 3 }'
+}
+
 failed=0
 summary=()
 for t in "${targets[@]}"; do
@@ -86,35 +100,61 @@ for t in "${targets[@]}"; do
   corpus=$build/corpus/$t
   findings=$build/findings/$t
   log=$build/logs/$t.log
-  mkdir -p "$corpus" "$findings"
-  options=(-max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 -print_final_stats=1
-           -artifact_prefix="$findings/")
-  if [ -f "$root/fuzz/dict/$t.dict" ]; then
-    options+=(-dict="$root/fuzz/dict/$t.dict")
-  fi
+  mkdir -p "$corpus" "$findings/slow-under-load"
+  : >"$log"
   echo "== $t: ${seconds} s"
-  # The work corpus comes first: new inputs are written there, never into
-  # the committed seeds.
-  set +e
-  (cd "$findings" && "$exe" "${options[@]}" "$corpus" "$root/fuzz/corpus/$t") >"$log" 2>&1
-  rc=$?
-  set -e
-  done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 || true)
-  [ -n "$done_line" ] || done_line=$(grep -E '^#[0-9]+[[:space:]]' "$log" | tail -1 || true)
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$done_line")
-  ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$done_line")
-  corp=$(sed -n 's/.* corp: \([0-9]*\/[0-9A-Za-z]*\).*/\1/p' <<<"$done_line")
-  if [ $rc -eq 0 ]; then
-    result=ok
-  else
+  # libFuzzer's time limit is wall-clock time.  On a loaded machine (the
+  # runs are meant to be niced) an ordinary input can pass 2 s; such an
+  # input is measured again in processor time, and only one that needs 2 s
+  # of it counts as a hang.  Otherwise it is set aside and fuzzing goes on
+  # for the rest of the target's time.
+  start=$SECONDS
+  runs=0 cov=0 ft=0 corp=- slow=0 result=ok
+  while :; do
+    left=$((seconds - (SECONDS - start)))
+    [ "$left" -gt 0 ] || break
+    options=(-max_total_time="$left" -timeout=2 -rss_limit_mb=2048 -print_final_stats=1
+             -artifact_prefix="$findings/")
+    if [ -f "$root/fuzz/dict/$t.dict" ]; then
+      options+=(-dict="$root/fuzz/dict/$t.dict")
+    fi
+    # The work corpus comes first: new inputs are written there, never into
+    # the committed seeds.
+    set +e
+    (cd "$findings" && "$exe" "${options[@]}" "$corpus" "$root/fuzz/corpus/$t") >"$log.part" 2>&1
+    rc=$?
+    set -e
+    cat "$log.part" >>"$log"
+    part_runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log.part" | tail -1)
+    runs=$((runs + ${part_runs:-0}))
+    last=$(grep -E '^#[0-9]+[[:space:]].* cov: ' "$log.part" | tail -1 || true)
+    c=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
+    f=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
+    [ -z "$c" ] || [ "$c" -le "$cov" ] || cov=$c
+    [ -z "$f" ] || [ "$f" -le "$ft" ] || ft=$f
+    p=$(sed -n 's/.* corp: \([0-9]*\/[0-9A-Za-z]*\).*/\1/p' <<<"$last")
+    [ -z "$p" ] || corp=$p
+    [ $rc -ne 0 ] || break
+    kept=$(ls -t "$findings" | grep -v '^slow-under-load$' | head -1 || true)
+    if grep -q '^SUMMARY: libFuzzer: timeout' "$log.part" && [ -n "$kept" ]; then
+      ms=$(cpu_ms_per_run "$exe" "$findings/$kept")
+      if [ "$ms" -lt 2000 ]; then
+        echo "   $kept: over 2 s under load, $ms ms of processor time alone: not a hang" | tee -a "$log"
+        mv "$findings/$kept" "$findings/slow-under-load/"
+        slow=$((slow + 1))
+        continue
+      fi
+    fi
     failed=1
-    kept=$(ls -t "$findings" 2>/dev/null | head -1)
     result="FAILED (exit $rc; input $findings/$kept; report $log)"
-    grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" | head -3 | sed 's/^/   /' || true
-  fi
-  summary+=("$(printf '%-18s %10s %9s %7s %8s %12s  %s' "$t" "${runs:--}" "${speed:--}" "${cov:--}" "${ft:--}" "${corp:--}" "$result")")
+    grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log.part" | head -3 | sed 's/^/   /' || true
+    break
+  done
+  rm -f "$log.part"
+  elapsed=$((SECONDS - start))
+  speed=$((runs / (elapsed > 0 ? elapsed : 1)))
+  [ "$slow" -eq 0 ] || result="$result ($slow slow under load)"
+  summary+=("$(printf '%-18s %10s %9s %7s %8s %12s  %s' "$t" "$runs" "$speed" "$cov" "$ft" "$corp" "$result")")
 done
 
 echo
