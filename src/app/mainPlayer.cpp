@@ -7,6 +7,9 @@
 #include "uDecoderPreload.h"
 #include "uDecoderSlots.h"
 #include "uDialogService.h"
+#include "uDVMan.h"
+#include "uGraphBuilder.h"
+#include "uNotifierBase.h"
 #include "uKwAppliMan.h"
 #include "uGaugeVolume.h"
 #include "uImageModules.h"
@@ -21,6 +24,7 @@
 #include "uStatusBar.h"
 #include "uVideoFichier.h"
 #include "uVideoFrame.h"
+#include "uVideoMan.h"
 #include "uVersion.h"
 
 #include <QApplication>
@@ -32,6 +36,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <exception>
+#include <gst/gst.h>
 
 namespace dd {
 
@@ -93,6 +98,31 @@ void TMainForm::CreateComponents()
 
     AboutFrame = new TAboutFrame(this);
     AboutFrame->hide();
+
+    // The media library and the notifier filters, before the first element
+    // is made.
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+    if (!RegisterNotifierElements())
+        qWarning() << "The notifier filters cannot be registered";
+
+    // The video manager draws on the video panel; its designed settings.
+    vidman = new TVideoMan(this);
+    vidman->setObjectName(QStringLiteral("vidman"));
+    vidman->CreateNew();
+    vidman->SetWinBorderWidth(0);
+    vidman->SetFullBorderWidth(8);
+    vidman->SetBorderColor(clSilver);
+    vidman->SetKeepAspectratio(false);
+    vidman->SetBackColor(clBlack);
+    vidman->leHeight = 32;
+    vidman->SetWindow(VideoFrame->PanelVideo);
+
+    navman = new TDVMan(this);
+    navman->setObjectName(QStringLiteral("navman"));
+    navman->NoDatecodeStr = QStringLiteral("  -  ");
+    navman->NoTimecodeStr = QStringLiteral("  -  ");
+    navman->SetGraphEdit(true);
 
     gp = new TQuorlaPreferences(this);
     gp->setObjectName(QStringLiteral("gp"));
@@ -185,14 +215,14 @@ void TMainForm::FormCreate(TCreation creation)
 
     // Every list declares its actions to the one script host, in this order.
     TKwScript &host = am->ScriptHost();
-    for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{al, box})
+    for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{al, vidman, navman, box})
         list->SetPascalScript(&host);
     am->SetPascalScript(&host);
 
     // The lists that answer to the command line; the application manager
     // joined already.
     TKwSwitch &switches = am->Switches();
-    for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{al, box})
+    for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{al, vidman, navman, box})
         list->SetSwitch(&switches);
     // Other arguments name files and folders to open.
     m_outsideName = new TWidestringAction(this);
@@ -203,7 +233,7 @@ void TMainForm::FormCreate(TCreation creation)
         return;
 
     // The shortcuts of every list work in this window.
-    for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{al, am, box})
+    for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{vidman, navman, am, al, box})
         list->AddActionsTo(this);
 
     box->SetItemClass(&TVideoFichier::Create);
@@ -211,6 +241,8 @@ void TMainForm::FormCreate(TCreation creation)
     m_resizeAttached = true;
     OpenLog(DefaultLogFileName());
     m_logOpen = true;
+    vidman->SetKeepAspectratio(false);
+    CreatePlayback();
 
     // The About page's size, with room for the bars.
     setMinimumSize(TAboutFrame::kWidth, TAboutFrame::kHeight + kStatusBarHeight + kViewBarHeight + 50);
@@ -235,6 +267,10 @@ TMainForm::~TMainForm()
 {
     // The window's destruction handler.
     setAcceptDrops(false);
+    Guarded("ending the build thread", [this] { EndBuildThread(); });
+    Guarded("releasing the graph", [this] { ReleaseGraph(); });
+    m_builder.reset();
+    m_messages.reset();
     m_currentVideo.reset();
     if (m_logOpen) {
         CloseLog();
@@ -252,6 +288,10 @@ TMainForm::~TMainForm()
     am = nullptr;
     delete gp;
     gp = nullptr;
+    delete navman;
+    navman = nullptr;
+    delete vidman;
+    vidman = nullptr;
 }
 
 void TMainForm::SetBaseCommon(TBaseCommon *base)
@@ -304,6 +344,9 @@ void TMainForm::LoadPrefs(IPreferences &prefs)
         m_base->ActionList()->LoadListFromPrefs(prefs);
     am->LoadListFromPrefs(prefs);
     al->LoadListFromPrefs(prefs);
+    vidman->LoadListFromPrefs(prefs);
+    vidman->LoadDecodersFromPrefs(prefs);
+    navman->LoadListFromPrefs(prefs);
     prefs.CloseSection();
     // From now on a change of the decoder settings comes from the user.
     decoders->SetInteractive(true);
@@ -312,6 +355,9 @@ void TMainForm::LoadPrefs(IPreferences &prefs)
 void TMainForm::SavePrefs(IPreferences &prefs)
 {
     prefs.OpenSection(QStringLiteral("mainform"));
+    navman->SaveListToPrefs(prefs);
+    vidman->SaveListToPrefs(prefs);
+    vidman->SaveDecodersToPrefs(prefs);
     al->SaveListToPrefs(prefs);
     am->SaveListToPrefs(prefs);
     if (m_base)
@@ -323,6 +369,7 @@ void TMainForm::FormShow()
 {
     box->SetTableName(QStringLiteral("VideoFichiers"));
     UpdateLayout();
+    vidman->SetVideoReady();
 }
 
 void TMainForm::Guarded(const char *step, const std::function<void()> &work)
@@ -342,6 +389,15 @@ void TMainForm::FormCloseQuery(bool &canClose)
 {
     m_closing = true;
     Guarded("stopping the scan", [this] { box->StopScan(); });
+    // A build under way ends first (its finished step returns at once); a
+    // step on the stack below this close returns at once too, and the
+    // graph is released when the window goes.
+    if (m_building)
+        Guarded("ending the build", [this] { EndBuildThread(); });
+    if (!m_inStep) {
+        Guarded("stopping playback", [this] { navman->Stop(); });
+        Guarded("releasing the graph", [this] { ReleaseGraph(); });
+    }
     Guarded("releasing the private decoders", [this] { decoders->Shutdown(); });
     m_resizeAttached = false;
     canClose = true;
@@ -370,6 +426,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
     if (event->isAccepted())
         QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    else
+        m_closing = false; // refused: the program goes on running
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -431,6 +489,8 @@ void TMainForm::OpenFromOutside(const QStringList &names)
             absolute << QFileInfo(name).absoluteFilePath();
     if (absolute.isEmpty() || m_closing)
         return;
+    // A single file given is also played once the scan has listed it.
+    m_playAfterScan = absolute.size() == 1 && QFileInfo(absolute.first()).isFile() ? absolute.first() : QString();
     box->PasteNames(absolute);
 }
 
@@ -449,6 +509,8 @@ void TMainForm::dropEvent(QDropEvent *event)
     if (names.isEmpty())
         return;
     event->acceptProposedAction();
+    if (m_closing && !QApplication::activeModalWidget())
+        m_closing = false; // a drop after a refused close: the program runs on
     OpenFromOutside(names);
 }
 

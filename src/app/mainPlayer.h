@@ -24,6 +24,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace dd {
 
@@ -31,6 +32,10 @@ class IPreferences;
 class TAboutFrame;
 class TBaseCommon;
 class TBooleanAction;
+class TBuildThread;
+class TDVMan;
+class TGraphBuilder;
+class TMessageWindow;
 class TCheckAction;
 class TCustomKwActionList;
 class TDecoderSlots;
@@ -48,7 +53,9 @@ class TSavePrefsForm;
 class TStatusBar;
 class TVideoFichier;
 class TVideoFrame;
+class TVideoMan;
 class TWidestringAction;
+struct TMessage;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -72,6 +79,8 @@ public:
     TKwBar *ViewBar = nullptr;
     TVideoFrame *VideoFrame = nullptr;
     TAboutFrame *AboutFrame = nullptr;
+    TVideoMan *vidman = nullptr;
+    TDVMan *navman = nullptr;
     TQuorlaPreferences *gp = nullptr;
     TKwAppliMan *am = nullptr;
     TKwActionList *al = nullptr;
@@ -154,6 +163,20 @@ public:
     // What the naVider after-apply does once the file box emptied the list.
     void naViderAfterApply();
 
+    // --- playback
+    // The two steps the build thread sends around each build.
+    void StartStep();
+    void FinishedStep(int result);
+    // The end of the media: play off, back to the start.
+    void GraphCompleted();
+    // An error of the playing graph: page 1 and the log.
+    void StreamError(const QString &text);
+    TGraphBuilder *Builder() const { return m_builder.get(); }
+    // The result of the last finished step that showed its file (0: none).
+    int ShownResult() const { return m_shownResult; }
+    // True between the start step and the finished step of a build.
+    bool Building() const { return m_building; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -174,6 +197,19 @@ private:
     void AttachFileBoxHandlers();
     void QueueOutsideName(const QString &name);
     void OpenQueuedOutsideNames();
+    void PlayAfterScan();
+    void CreatePlayback();
+    void StepMessage(TMessage &message);
+    void EnsureBuildThread();
+    void EndBuildThread();
+    void ReleaseGraph();
+    // The path the build thread built last (set on that thread).
+    QString BuiltPath() const;
+    // False once the window closes or the user left the file of the step.
+    bool StepGoesOn(const QString &path) const;
+    // Runs the main thread's events for up to `ms` milliseconds.
+    static void WaitEvents(int ms);
+    void UpdateFormatLabel();
     // Runs one step of the close or of the teardown; an error is logged and
     // the next step still runs.
     static void Guarded(const char *step, const std::function<void()> &work);
@@ -182,6 +218,18 @@ private:
     std::shared_ptr<TImageList> m_quorlaImages; // the tool bar's pictures
     std::unique_ptr<TSavePrefsForm> m_savePrefs;
     std::unique_ptr<TVideoFichier> m_currentVideo;
+    std::unique_ptr<TMessageWindow> m_messages; // the steps' receiver
+    std::unique_ptr<TGraphBuilder> m_builder;
+    std::unique_ptr<TBuildThread> m_buildThread;
+    mutable std::mutex m_builtLock;
+    QString m_builtPath; // under m_builtLock
+    QString m_videoFormatText;
+    QString m_audioFormatText;
+    int m_shownResult = 0;
+    int m_chosenRow = -1; // the row chosen while no tile view keeps a selection
+    bool m_building = false;
+    bool m_inStep = false;
+    bool m_gaugeWanted = true;
     TWidestringAction *m_outsideName = nullptr; // the switch table's default action
     QStringList m_outsideNames;
     QString m_playAfterScan; // a single file given from outside

@@ -2,6 +2,7 @@
 // loading it, emptying the list.
 #include "mainPlayer.h"
 
+#include "uAnimatedImage.h"
 #include "uColor.h"
 #include "uKwFileBox.h"
 #include "uLog.h"
@@ -9,7 +10,10 @@
 #include "uTableSource.h"
 #include "uVideoFichier.h"
 #include "uVideoFrame.h"
+#include "uVideoMan.h"
+#include "uDVMan.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 
@@ -23,6 +27,7 @@ void TMainForm::AttachFileBoxHandlers()
         SetStatusMode(0);
         SetStateText(QStringLiteral("Ready"));
         UpdateCounts();
+        PlayAfterScan();
     };
     box->OnOpenFolderFound = [this](const QString &folder) {
         SetStateText(QStringLiteral("Scanning ") + folder);
@@ -41,14 +46,19 @@ void TMainForm::AttachFileBoxHandlers()
 
 void TMainForm::TileSelected(int row)
 {
+    // A choice made after a refused close: the program runs on.
+    if (m_closing && isVisible() && !QApplication::activeModalWidget())
+        m_closing = false;
     // A fresh record: a row that cannot be read leaves it empty, so the
     // file shown before is not loaded again under the new choice.
     auto record = std::make_unique<TVideoFichier>();
     TTableSource &source = box->Source();
-    if (source.Open(row, -1))
+    const bool read = source.Open(row, -1);
+    if (read)
         record->ReadFrom(source);
     source.Close();
     m_currentVideo = std::move(record);
+    m_chosenRow = read && !m_currentVideo->Caption.isEmpty() ? row : -1;
     VideoFrame->SetCurrentFile(m_currentVideo->ListName, m_currentVideo->Caption);
     VideoFrame->SetPictureSize(m_currentVideo->Width, m_currentVideo->Height);
     UpdateCounts();
@@ -61,8 +71,11 @@ void TMainForm::TileSelected(int row)
 void TMainForm::LoadCurrentFile()
 {
     VideoFrame->PanelVideo->hide();
-    ShowPlayControls(false);
+    if (TPreviewForm *preview = vidman->PreviewForm(); preview && preview->PanelVideoExterne)
+        preview->PanelVideoExterne->hide();
+    VideoFrame->an->hide();
     m_playControlsWanted = false;
+    ShowPlayControls(false);
     if (box->Source().Count() == 0) {
         VideoFrame->ShowMessagePage(TVideoFrame::kWelcome);
     } else if (SelectedCount() == 0 || m_currentVideo->Caption.isEmpty()) {
@@ -75,15 +88,15 @@ void TMainForm::LoadCurrentFile()
     }
 }
 
-void TMainForm::RequestBuild(const TVideoFichier &record)
-{
-    SetStateText(QStringLiteral("Loading ") + record.Caption);
-    SetStatusMode(2);
-}
-
 void TMainForm::naViderAfterApply()
 {
+    // A build under way is left: its finished step drops its graph.
+    if (!m_building && !m_inStep) {
+        navman->Stop();
+        ReleaseGraph();
+    }
     m_currentVideo = std::make_unique<TVideoFichier>();
+    m_chosenRow = -1;
     VideoFrame->SetCurrentFile(QString(), QString());
     VideoFrame->ShowMessagePage(TVideoFrame::kWelcome);
     m_playControlsWanted = false;
@@ -92,6 +105,18 @@ void TMainForm::naViderAfterApply()
     VideoFrame->sbVideo->SetPanelText(0, QStringLiteral("Tome"));
     VideoFrame->sbVideo->SetPanelText(1, QStringLiteral("Chapter"));
     VideoFrame->sbVideo->SetPanelText(2, QStringLiteral("Sequence"));
+}
+
+void TMainForm::PlayAfterScan()
+{
+    const QString path = std::exchange(m_playAfterScan, QString());
+    if (path.isEmpty() || m_closing)
+        return;
+    QStringList captions;
+    box->GetListedCaptions(captions);
+    const int row = int(captions.indexOf(path));
+    if (row >= 0)
+        TileSelected(row);
 }
 
 } // namespace dd

@@ -167,6 +167,7 @@ void TMainForm::UpdateLayout()
     ViewBar->setGeometry(0, 0, width(), kViewBarHeight);
     const TMainLayout layout = ComputeMainLayout(LayoutInput());
     VideoFrame->setGeometry(layout.VideoFrame);
+    GaugeVolume->move(layout.GaugeVolume);
     StatusBar->setGeometry(0, height() - StatusBar->height(), width(), StatusBar->height());
     am->LayoutPanels();
 }
@@ -248,12 +249,13 @@ QString TMainForm::CountsText(int listed, int selected)
 
 int TMainForm::SelectedCount() const
 {
-    return 0;
+    return m_chosenRow >= 0 && m_chosenRow < box->ListedCount() ? 1 : 0;
 }
 
 void TMainForm::ShowPlayControls(bool show)
 {
-    GaugeVolume->setVisible(show);
+    // The gauge stays hidden for a file without sound.
+    GaugeVolume->setVisible(show && m_gaugeWanted);
 }
 
 void TMainForm::UpdateCounts()

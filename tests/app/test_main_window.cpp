@@ -12,6 +12,8 @@
 #include "uPreferences.h"
 #include "uStatusBar.h"
 #include "uVideoFrame.h"
+#include "uVideoMan.h"
+#include "uDVMan.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -51,28 +53,53 @@ protected:
 
 } // namespace
 
+// The store's calls as the lists they serve, one entry per run of the same
+// list: "am", "al", ...; a subsection opened as "[name]".
+QStringList ListsOf(const QStringList &calls, const QList<QPair<QString, TCustomKwActionList *>> &lists)
+{
+    QStringList out;
+    for (const QString &call : calls) {
+        const QString verb = call.section(' ', 0, 0);
+        const QString name = call.section(' ', 1);
+        QString token;
+        if (verb == QLatin1String("open") && name != QLatin1String("mainform")) {
+            token = '[' + name + ']';
+        } else if (verb == QLatin1String("read") || verb == QLatin1String("write")) {
+            token = '?' + name;
+            for (const auto &[listName, list] : lists)
+                for (TCustomAbstractAction *action : list->TypedActions())
+                    if (action->ScriptName() == name)
+                        token = listName;
+        } else {
+            continue;
+        }
+        if (out.isEmpty() || out.last() != token)
+            out << token;
+    }
+    return out;
+}
+
 TEST_F(MainWindow, PreferencesAreLoadedAndSavedListByListInOppositeOrders)
 {
+    const QList<QPair<QString, TCustomKwActionList *>> lists = {
+        {"base", base->ActionList()}, {"am", form->am}, {"al", form->al}, {"vidman", form->vidman},
+        {"navman", form->navman}};
     test::TRecordingStore load;
     form->LoadPrefs(load);
-    const QStringList read = load.Names(QStringLiteral("read"));
-    const QStringList expected = {"FichierBase",       // the catalogue first
-                                  "FormSave",          "ScriptFolder",   "ConserverScript", // am
-                                  "PrivateFolder",     "UsePrivateFilters", "VideoRight",   "FichierExifTool",
-                                  "DossierOuvrir",     "DossierFavori",  "ShowFullExif",    "HWDecoder",
-                                  "EnableCuvidDxva"}; // al
-    EXPECT_EQ(read, expected);
+    EXPECT_EQ(ListsOf(load.Calls, lists), (QStringList{"base", "am", "al", "vidman", "[VideoDecoders]"}))
+        << load.Calls.join(", ").toStdString();
     EXPECT_EQ(load.Calls.first(), QStringLiteral("open mainform"));
     EXPECT_EQ(load.Calls.last(), QStringLiteral("close"));
+    // The window's own settings in their list order.
+    const QStringList read = load.Names(QStringLiteral("read"));
+    const QStringList own = {"PrivateFolder", "UsePrivateFilters", "VideoRight", "FichierExifTool", "DossierOuvrir",
+                             "DossierFavori", "ShowFullExif",      "HWDecoder",  "EnableCuvidDxva"};
+    EXPECT_EQ(read.mid(read.indexOf("PrivateFolder"), own.size()), own);
 
     test::TRecordingStore save;
     form->SavePrefs(save);
-    const QStringList written = save.Names(QStringLiteral("write"));
-    const QStringList saveExpected = {"PrivateFolder", "UsePrivateFilters", "VideoRight", "FichierExifTool",
-                                      "DossierOuvrir", "DossierFavori",     "ShowFullExif", "HWDecoder",
-                                      "EnableCuvidDxva", "FormSave",        "ScriptFolder", "ConserverScript",
-                                      "FichierBase"};
-    EXPECT_EQ(written, saveExpected);
+    EXPECT_EQ(ListsOf(save.Calls, lists), (QStringList{"vidman", "[VideoDecoders]", "al", "am", "base"}))
+        << save.Calls.join(", ").toStdString();
 }
 
 TEST_F(MainWindow, AScriptSeesEveryListsActionsBeforeTheFirstShow)

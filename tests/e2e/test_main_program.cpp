@@ -1,9 +1,11 @@
 // The real program as a user meets it: the save dialog at the first close,
-// the preferences found again at the next start, and the signals that end
-// it as a close does.
+// the preferences found again at the next start, the signals that end it as
+// a close does, and a file given on the command line shown and played.
 #include "e2e_support.h"
 
+#include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -30,6 +32,37 @@ QString StoredPreferences(const QString &home)
         !reg.WaitForExit(kExitMs) || reg.ExitCode() != 0)
         return {};
     return QString::fromUtf8(reg.StandardOutput());
+}
+
+// Pixels of strong colour: the test clips' pictures have plenty, the
+// window's own greys, cream page and black video background none.
+qsizetype ColourfulPixels(const QImage &image)
+{
+    qsizetype count = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QColor c = QColor::fromRgb(line[x]);
+            if (c.hsvSaturation() > 120 && c.value() > 80)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// The video side of the main window (the video lies right of the list).
+QRect VideoSide(const QRect &window)
+{
+    return QRect(window.width() * 2 / 5, 60, window.width() * 3 / 5 - 10, window.height() - 120);
+}
+
+// Keeps the image for a look when DODIDOVE_E2E_SHOTS names a folder.
+void KeepShot(const QImage &image, const char *name)
+{
+    const QString folder = qEnvironmentVariable("DODIDOVE_E2E_SHOTS");
+    if (!folder.isEmpty())
+        image.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 class MainProgram : public ::testing::Test {
@@ -133,6 +166,47 @@ TEST_F(MainProgram, TerminationSignalsCloseAsAUserDoes)
         EXPECT_TRUE(StoredPreferences(home.path()).contains(QRegularExpression("VideoRight +REG_DWORD +0x0")))
             << StoredPreferences(home.path()).toStdString();
     }
+}
+
+TEST_F(MainProgram, AFileGivenOnTheCommandLineIsShownAndPlaysUntilASignalEndsIt)
+{
+    const QString clip = home.path() + QStringLiteral("/clip.mp4");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/h264_aac.mp4"), clip));
+    // The first run keeps its preferences, so that the second run's signal
+    // has a store to save into.
+    {
+        TProgramRun run;
+        const auto window = Start(run, home.path(), {clip});
+        ASSERT_TRUE(window);
+        const QRect video = VideoSide(x.Geometry(*window));
+        QImage shot;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                shot = x.Grab(*window, video);
+                return ColourfulPixels(shot) > 20000;
+            },
+            kStartMs))
+            << "no picture; stderr:\n" << run.StandardError().toStdString();
+        KeepShot(x.Grab(*window), "playing");
+        // It plays: the picture moves.
+        EXPECT_TRUE(x.WaitForChange(*window, video, x.Grab(*window, video), 10000));
+        ASSERT_TRUE(x.SendClose(*window));
+        const auto dialog = x.WaitForWindow(kSaveDialog, kStartMs);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(x.Click(*dialog, QPoint(39 + 60, 286 + 30)));
+        ASSERT_TRUE(run.WaitForExit(kExitMs));
+        EXPECT_EQ(run.ExitCode(), 0) << run.StandardError().toStdString();
+    }
+    TProgramRun run;
+    const auto window = Start(run, home.path(), {QStringLiteral("-videoright"), clip});
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WaitUntil([&] { return ColourfulPixels(x.Grab(*window)) > 20000; }, kStartMs));
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    ASSERT_TRUE(run.WaitForExit(kExitMs));
+    EXPECT_FALSE(run.Crashed());
+    EXPECT_EQ(run.ExitCode(), 0) << run.StandardError().toStdString();
+    EXPECT_TRUE(StoredPreferences(home.path()).contains(QRegularExpression("VideoRight +REG_DWORD +0x0")))
+        << StoredPreferences(home.path()).toStdString();
 }
 
 } // namespace

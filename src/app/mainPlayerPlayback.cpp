@@ -1,0 +1,264 @@
+// The main window's playback: the build of the chosen file, the two steps
+// the build thread sends around it, the end of the media and stream errors.
+#include "mainPlayer.h"
+
+#include "uAnimatedImage.h"
+#include "uBuildThread.h"
+#include "uDVMan.h"
+#include "uDecoderSlots.h"
+#include "uGaugeVolume.h"
+#include "uGraphBuilder.h"
+#include "uLinkEdit.h"
+#include "uLog.h"
+#include "uMessageWindow.h"
+#include "uStatusBar.h"
+#include "uVideoFichier.h"
+#include "uVideoFrame.h"
+#include "uVideoMan.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QThread>
+#include <exception>
+
+namespace dd {
+
+namespace {
+
+// Marks a step as running for as long as it is on the stack.
+class TStepScope {
+public:
+    explicit TStepScope(bool &flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~TStepScope() { m_flag = m_old; }
+    TStepScope(const TStepScope &) = delete;
+    TStepScope &operator=(const TStepScope &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_old;
+};
+
+// The polls of the first picture: 30 waits of 20 ms at most.
+constexpr int kFirstPicturePolls = 30;
+constexpr int kFirstPicturePollMs = 20;
+
+} // namespace
+
+void TMainForm::CreatePlayback()
+{
+    m_messages = std::make_unique<TMessageWindow>([this](TMessage &message) { StepMessage(message); });
+
+    m_builder = std::make_unique<TGraphBuilder>(*navman, vidman->VideoRendererElement(), nullptr);
+    m_builder->UseSystemDecoders();
+    decoders->SetBuilder(m_builder.get());
+    if (!m_builder->SourceSlot || !m_builder->VideoSlot || !m_builder->AudioSlot)
+        m_builder->UseSystemDecoders();
+    m_builder->VideoManagerWindow = vidman->Handle();
+    m_builder->NavigationWindow = navman->Handle();
+    m_builder->VideoDecoderMan = &vidman->DecoderMan();
+    // The build thread only posts.
+    m_builder->OnVideoPresent = [video = vidman] { video->PostVideoReady(); };
+
+    vidman->OnNotifyVideoFormat = [this](const QString &text) {
+        m_videoFormatText = text;
+        UpdateFormatLabel();
+    };
+    navman->OnGraphCompleted = [this] { GraphCompleted(); };
+    navman->Graph().OnError = [this](const QString &text) { StreamError(text); };
+
+    EnsureBuildThread();
+}
+
+void TMainForm::EnsureBuildThread()
+{
+    if (m_buildThread)
+        return;
+    m_buildThread = std::make_unique<TBuildThread>(m_messages->Handle(), [this](const QString &path) {
+        {
+            std::lock_guard lock(m_builtLock);
+            m_builtPath = path;
+        }
+        return m_builder->BuildGraph(path);
+    });
+}
+
+void TMainForm::EndBuildThread()
+{
+    if (!m_buildThread)
+        return;
+    // The thread may wait for a step: Terminate lets the events run, and the
+    // step returns at once since the window is closing.
+    m_buildThread->Terminate();
+    m_buildThread.reset();
+    m_building = false;
+}
+
+void TMainForm::ReleaseGraph()
+{
+    if (!m_builder || m_building)
+        return;
+    m_builder->ResetGraph();
+}
+
+QString TMainForm::BuiltPath() const
+{
+    std::lock_guard lock(m_builtLock);
+    return m_builtPath;
+}
+
+void TMainForm::RequestBuild(const TVideoFichier &record)
+{
+    SetStateText(QStringLiteral("Loading ") + record.Caption);
+    SetStatusMode(2);
+    if (m_closing || !m_messages)
+        return;
+    EnsureBuildThread();
+    m_buildThread->RequestBuild(record.Caption);
+}
+
+void TMainForm::StepMessage(TMessage &message)
+{
+    // Nothing escapes a step: the build thread waits for its answer.
+    const char *step = message.Msg == WM_BUILD_START ? "start step" : "finished step";
+    try {
+        if (message.Msg == WM_BUILD_START)
+            StartStep();
+        else if (message.Msg == WM_BUILD_FINISHED)
+            FinishedStep(int(message.WParam));
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("The %1 failed: %2").arg(QLatin1String(step), QString::fromUtf8(e.what())));
+        qWarning() << "The" << step << "failed:" << e.what();
+    } catch (...) {
+        WriteLog(QStringLiteral("The %1 failed").arg(QLatin1String(step)));
+        qWarning() << "The" << step << "failed";
+    }
+}
+
+void TMainForm::StartStep()
+{
+    const TStepScope scope(m_inStep);
+    // Whatever happens, the thread builds next: the graph is its own until
+    // the finished step.
+    struct TBuildingMark {
+        bool &building;
+        ~TBuildingMark() { building = true; }
+    } const mark{m_building};
+    if (!m_closing)
+        navman->Stop();
+}
+
+bool TMainForm::StepGoesOn(const QString &path) const
+{
+    return !m_closing && m_currentVideo && !m_currentVideo->Caption.isEmpty() && m_currentVideo->Caption == path;
+}
+
+void TMainForm::WaitEvents(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
+        if (clock.elapsed() < ms)
+            QThread::msleep(2);
+    } while (clock.elapsed() < ms);
+}
+
+void TMainForm::FinishedStep(int result)
+{
+    const TStepScope scope(m_inStep);
+    m_building = false;
+    const QString path = BuiltPath();
+    if (m_closing)
+        return;
+    if (!StepGoesOn(path)) {
+        // The user left this file (emptied the list, chose another one or a
+        // missing one): nothing of it is shown, and its graph goes.
+        WriteLog(QStringLiteral("Build of a file no longer chosen: ") + path);
+        navman->Stop();
+        m_builder->ResetGraph();
+        return;
+    }
+
+    // 1-2
+    VideoFrame->an->hide();
+    VideoFrame->PanelVideo->hide();
+    if (result == kBuildFailed) {
+        WriteLog(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + m_builder->FailureText());
+        VideoFrame->ShowMessagePage(TVideoFrame::kFailed);
+        return;
+    }
+    vidman->AttachGraph(result == kBuildAudioOnly ? nullptr : m_builder.get());
+    // 3
+    TPreviewForm *preview = vidman->PreviewForm();
+    if (preview && preview->PanelVideoExterne)
+        preview->PanelVideoExterne->hide();
+    // 4-5: the picture starts silently, paused
+    const bool play = true;
+    navman->Pause();
+    if (!StepGoesOn(path))
+        return;
+    // 6: the first picture
+    navman->Run();
+    for (int poll = 0; poll < kFirstPicturePolls && vidman->FramesDrawn() == 0; ++poll) {
+        WaitEvents(kFirstPicturePollMs);
+        if (!StepGoesOn(path))
+            return;
+    }
+    navman->Pause();
+    if (!StepGoesOn(path))
+        return;
+    navman->Graph().SetPositions(0);
+    if (play)
+        navman->Run();
+    // 7-8
+    m_shownResult = result;
+    m_playControlsWanted = true;
+    m_gaugeWanted = result != kBuildVideoOnly;
+    SetStatusMode(1);
+    SetStateText(m_currentVideo->Caption);
+    ShowPlayControls(true);
+    // 9
+    if (result == kBuildAudioOnly) {
+        VideoFrame->ShowMessagePage(TVideoFrame::kAudioOnly);
+        return;
+    }
+    // 10-13
+    VideoFrame->rxVue->hide();
+    const bool upsideDown = m_currentVideo->Rotation == 180;
+    vidman->caFlipVertical->SetChecked(upsideDown);
+    vidman->caFlipHorizontal->SetChecked(upsideDown);
+    if (vidman->caExternalPreview->Checked() && preview && preview->PanelVideoExterne)
+        preview->PanelVideoExterne->show();
+    else
+        VideoFrame->PanelVideo->show();
+    if (preview)
+        preview->setWindowTitle(m_currentVideo->Caption);
+}
+
+void TMainForm::GraphCompleted()
+{
+    navman->Pause();
+    navman->Graph().SetPositions(0);
+}
+
+void TMainForm::StreamError(const QString &text)
+{
+    WriteLog(QStringLiteral("Stream error: ") + text);
+    // A build reports its own failure in the finished step.
+    if (m_building || m_inStep || m_closing)
+        return;
+    navman->Stop();
+    VideoFrame->an->hide();
+    VideoFrame->PanelVideo->hide();
+    m_playControlsWanted = false;
+    ShowPlayControls(false);
+    VideoFrame->ShowMessagePage(TVideoFrame::kFailed);
+}
+
+void TMainForm::UpdateFormatLabel()
+{
+    VideoFrame->labFileName->setText(m_videoFormatText + QStringLiteral(" - ") + m_audioFormatText);
+}
+
+} // namespace dd

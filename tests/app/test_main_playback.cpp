@@ -1,0 +1,167 @@
+// The main window playing real files offscreen: the finished step for each
+// build result, the picture turned for an upside-down recording, and a build
+// whose file the user left before it finished.
+#include "app_support.h"
+#include "mainPlayer.h"
+#include "uAnimatedImage.h"
+#include "uBaseCommon.h"
+#include "uDVMan.h"
+#include "uGaugeVolume.h"
+#include "uGraphBuilder.h"
+#include "uKwFileBox.h"
+#include "uLinkEdit.h"
+#include "uPreferences.h"
+#include "uSqlite.h"
+#include "uStatusBar.h"
+#include "uVideoFichier.h"
+#include "uVideoFrame.h"
+#include "uVideoMan.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace dd;
+
+namespace {
+
+constexpr int kBuildMs = 30000;
+
+bool WaitUntil(const std::function<bool()> &done, int timeoutMs = kBuildMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class MainPlayback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<TMainForm>();
+        form->gp->SetProgramFolder(home.Path(QStringLiteral("program")));
+        base = std::make_unique<TBaseCommon>();
+        form->SetBaseCommon(base.get());
+        form->show();
+        QCoreApplication::processEvents();
+        QDir().mkpath(home.Path(QStringLiteral("clips")));
+    }
+    void TearDown() override
+    {
+        base.reset();
+        form.reset();
+    }
+
+    // A copy of the fixture under `name`, given to the window as from the
+    // command line: scanned, listed and played.
+    QString Give(const char *fixture, const QString &name)
+    {
+        const QString path = home.Path(QStringLiteral("clips/") + name);
+        QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/") + QLatin1String(fixture), path);
+        form->OpenFromOutside({path});
+        return path;
+    }
+    // Until the finished step of the current file has run.
+    bool WaitForFinishedStep()
+    {
+        return WaitUntil([&] {
+            return !form->Building() && form->box->ListedCount() > 0
+                   && (form->StatusMode() == 1 || form->VideoFrame->CurrentPage() == TVideoFrame::kFailed);
+        });
+    }
+    QString StateText() const { return form->StatusBar->PanelText(form->StatePanel()); }
+
+    test::TTemporaryHome home;
+    TScriptedDialogService dialogs;
+    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TBaseCommon> base;
+};
+
+struct TStepCase {
+    const char *fixture;
+    const char *name;
+    int result;      // 0 when nothing is shown
+    bool picture;    // the video panel shows
+    bool gauge;      // the volume gauge shows
+    int page;        // the message page in front, 0 for none
+};
+
+} // namespace
+
+TEST_F(MainPlayback, TheFinishedStepShowsWhatEachBuildResultAllows)
+{
+    const TStepCase cases[] = {
+        {"h264_aac.mp4", "both.mp4", kBuildVideoAudio, true, true, 0},
+        {"video_only.mp4", "silent.mp4", kBuildVideoOnly, true, false, 0},
+        {"audio_only.m4a", "sound.mp4", kBuildAudioOnly, false, true, TVideoFrame::kAudioOnly},
+        {"random.mp4", "noise.mp4", 0, false, false, TVideoFrame::kFailed},
+    };
+    for (const TStepCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Give(c.fixture, QLatin1String(c.name));
+        ASSERT_TRUE(WaitUntil([&] { return form->CurrentVideo().Caption == path; })) << "never chosen";
+        ASSERT_TRUE(WaitForFinishedStep());
+        EXPECT_EQ(form->VideoFrame->PanelVideo->isVisible(), c.picture);
+        EXPECT_EQ(form->GaugeVolume->isVisible(), c.gauge);
+        EXPECT_FALSE(form->VideoFrame->an->isVisible());
+        EXPECT_EQ(form->VideoFrame->rxVue->isVisible(), c.page != 0);
+        if (c.page) {
+            EXPECT_EQ(form->VideoFrame->CurrentPage(), c.page);
+        }
+        if (c.result) {
+            EXPECT_EQ(form->ShownResult(), c.result);
+            EXPECT_EQ(form->StatusMode(), 1);
+            EXPECT_EQ(StateText(), path);
+        } else {
+            // A failed build leaves the loading state and touches nothing.
+            EXPECT_EQ(form->StatusMode(), 2);
+            EXPECT_EQ(StateText(), QStringLiteral("Loading ") + path);
+        }
+    }
+}
+
+TEST_F(MainPlayback, AnUpsideDownRecordingTurnsBothFlipsOnAndTheNextFileTurnsThemOff)
+{
+    const QString path = Give("h264_aac.mp4", QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(WaitUntil([&] { return form->CurrentVideo().Caption == path; }));
+    ASSERT_TRUE(WaitForFinishedStep());
+    EXPECT_FALSE(form->vidman->caFlipVertical->Checked());
+    for (int rotation : {180, 90, 0}) {
+        SCOPED_TRACE(rotation);
+        form->box->Database()->Exec(QByteArray("UPDATE VideoFichiers SET Rotation = " + QByteArray::number(rotation))
+                                        .constData());
+        form->TileSelected(0);
+        ASSERT_TRUE(WaitForFinishedStep());
+        EXPECT_EQ(form->CurrentVideo().Rotation, rotation);
+        // Other turns than a half turn are shown as recorded.
+        EXPECT_EQ(form->vidman->caFlipVertical->Checked(), rotation == 180);
+        EXPECT_EQ(form->vidman->caFlipHorizontal->Checked(), rotation == 180);
+    }
+}
+
+TEST_F(MainPlayback, ABuildForAFileTheUserLeftShowsNothing)
+{
+    const QString path = Give("h264_aac.mp4", QStringLiteral("clip.mp4"));
+    // The list is emptied while the build runs: the step must come after.
+    ASSERT_TRUE(WaitUntil([&] { return form->Building(); }));
+    form->box->naVider->Execute();
+    ASSERT_TRUE(WaitUntil([&] { return !form->Building(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->ShownResult(), 0);
+    EXPECT_EQ(form->VideoFrame->CurrentPage(), TVideoFrame::kWelcome);
+    EXPECT_TRUE(form->VideoFrame->rxVue->isVisible());
+    EXPECT_FALSE(form->VideoFrame->PanelVideo->isVisible());
+    EXPECT_FALSE(form->GaugeVolume->isVisible());
+    // Its graph went with it.
+    EXPECT_EQ(form->navman->Graph().FilterCount(), 0);
+    EXPECT_NE(StateText(), path);
+}
