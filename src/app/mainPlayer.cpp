@@ -9,6 +9,7 @@
 #include "uDialogService.h"
 #include "uDVMan.h"
 #include "uGraphBuilder.h"
+#include "uHelpForm.h"
 #include "uNotifierBase.h"
 #include "uKwAppliMan.h"
 #include "uGaugeVolume.h"
@@ -21,6 +22,7 @@
 #include "uPreferences.h"
 #include "uRadioGroup.h"
 #include "uSavePrefs.h"
+#include "uScriptForm.h"
 #include "uStatusBar.h"
 #include "uVideoFichier.h"
 #include "uVideoFrame.h"
@@ -213,10 +215,16 @@ void TMainForm::FormCreate(TCreation creation)
     gp->version = FullCaption() + QStringLiteral(" by ") + QStringLiteral("Vantrel");
     setWindowTitle(FullCaption());
 
+    // The script and help pages, for a window that runs.
+    if (creation == TCreation::Full)
+        am->CreatePages();
+
     // Every list declares its actions to the one script host, in this order.
     TKwScript &host = am->ScriptHost();
     for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{al, vidman, navman, box})
         list->SetPascalScript(&host);
+    if (TScriptForm *page = am->ScriptPage())
+        page->al_script->SetPascalScript(&host);
     am->SetPascalScript(&host);
 
     // The lists that answer to the command line; the application manager
@@ -235,6 +243,9 @@ void TMainForm::FormCreate(TCreation creation)
     // The shortcuts of every list work in this window.
     for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{vidman, navman, am, al, box})
         list->AddActionsTo(this);
+
+    am->ScriptPage()->ForwardKeysTo(this);
+    am->HelpPage()->ForwardKeysTo(this);
 
     box->SetItemClass(&TVideoFichier::Create);
     m_currentVideo = std::make_unique<TVideoFichier>();
@@ -367,6 +378,11 @@ void TMainForm::SavePrefs(IPreferences &prefs)
 
 void TMainForm::FormShow()
 {
+    if (THelpForm *help = am->HelpPage(); help && !m_helpFilled) {
+        m_helpFilled = true;
+        help->AddActionList(QStringLiteral("DoDidove"), am);
+        help->AddActionList(QStringLiteral("DoDidove"), box);
+    }
     box->SetTableName(QStringLiteral("VideoFichiers"));
     UpdateLayout();
     vidman->SetVideoReady();

@@ -230,6 +230,7 @@ private:
     bool m_building = false;
     bool m_inStep = false;
     bool m_gaugeWanted = true;
+    bool m_helpFilled = false;
     TWidestringAction *m_outsideName = nullptr; // the switch table's default action
     QStringList m_outsideNames;
     QString m_playAfterScan; // a single file given from outside

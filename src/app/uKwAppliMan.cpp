@@ -3,8 +3,10 @@
 #include "uAbout.h"
 #include "uColor.h"
 #include "uFolders.h"
+#include "uHelpForm.h"
 #include "uImageModules.h"
 #include "uLinkEdit.h"
+#include "uScriptForm.h"
 #include "uShell.h"
 
 #include <QEvent>
@@ -97,6 +99,10 @@ TKwAppliMan::TKwAppliMan(QObject *owner)
 
 TKwAppliMan::~TKwAppliMan()
 {
+    SetScriptForm(nullptr);
+    SetHelpForm(nullptr);
+    m_scriptPage.reset();
+    m_helpPage.reset();
     SetImages(nullptr);
     // The pages are separate windows or children of the window; those the
     // manager created and that nobody took are freed here.
@@ -401,6 +407,22 @@ void TKwAppliMan::SetScriptForm(QWidget *form)
     m_scriptForm = form;
     if (form)
         form->installEventFilter(this);
+}
+
+void TKwAppliMan::CreatePages()
+{
+    if (m_scriptPage)
+        return;
+    m_scriptPage = std::make_unique<TScriptForm>(m_script.get());
+    m_scriptPage->setWindowTitle(TScriptForm::CaptionFor(Title()));
+    m_scriptPage->BindPageActions(caHelp, caScript);
+    OnApplyScriptFolder = [page = m_scriptPage.get()](const QString &folder) { page->ScriptFolder = folder; };
+    OnReadScriptFolder = [page = m_scriptPage.get()] { return page->ScriptFolder; };
+    OnApplyConserverScript = [page = m_scriptPage.get()](bool keep) { page->ConserverScript = keep; };
+    OnReadConserverScript = [page = m_scriptPage.get()] { return page->ConserverScript; };
+    SetScriptForm(m_scriptPage.get());
+    m_helpPage = std::make_unique<THelpForm>();
+    SetHelpForm(m_helpPage.get());
 }
 
 void TKwAppliMan::SetHelpForm(QWidget *form)

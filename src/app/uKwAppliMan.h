@@ -22,6 +22,9 @@ class QWidget;
 
 namespace dd {
 
+class THelpForm;
+class TScriptForm;
+
 class TAboutFrame;
 class TLinkEdit;
 
@@ -75,6 +78,12 @@ public:
     void SetScriptForm(QWidget *form);
     QWidget *HelpForm() const { return m_helpForm; }
     void SetHelpForm(QWidget *form);
+    // Makes the script page (on this manager's script host, captioned
+    // "Script for " + the title) and the action help page, both windows of
+    // their own that the manager owns and frees.
+    void CreatePages();
+    TScriptForm *ScriptPage() const { return m_scriptPage.get(); }
+    THelpForm *HelpPage() const { return m_helpPage.get(); }
     // Where the script page keeps its folder and keep-script flag (the
     // script page's own values once it exists).
     std::function<void(const QString &folder)> OnApplyScriptFolder;
@@ -148,6 +157,8 @@ private:
     std::unique_ptr<TKwSwitch> m_switch;
     std::unique_ptr<TKwScript> m_script;
     std::shared_ptr<TImageList> m_images; // ilQuorla, held for the manager's life
+    std::unique_ptr<TScriptForm> m_scriptPage;
+    std::unique_ptr<THelpForm> m_helpPage;
 };
 
 } // namespace dd

@@ -209,5 +209,29 @@ TEST_F(MainProgram, AFileGivenOnTheCommandLineIsShownAndPlaysUntilASignalEndsIt)
         << StoredPreferences(home.path()).toStdString();
 }
 
+TEST_F(MainProgram, F12AndF1OpenTheScriptAndHelpWindowsAndTheProgramEndsWithItsWindow)
+{
+    TProgramRun run;
+    const auto window = Start(run, home.path(), {});
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(x.Activate(*window)) << x.LastError().toStdString();
+    ASSERT_TRUE(x.PressKey(QStringLiteral("F12")));
+    const auto script = x.WaitForWindow(QStringLiteral("Script for ") + kCaption, kStartMs);
+    ASSERT_TRUE(script) << x.ViewableTitles().join(", ").toStdString();
+    // F12 typed in the script window reaches the main window's action: the
+    // page goes away again.
+    ASSERT_TRUE(x.Activate(*script));
+    ASSERT_TRUE(x.PressKey(QStringLiteral("F12")));
+    EXPECT_TRUE(x.WaitForWindowGone(*script, kStartMs));
+    ASSERT_TRUE(x.Activate(*window));
+    ASSERT_TRUE(x.PressKey(QStringLiteral("F1")));
+    ASSERT_TRUE(x.WaitForWindow(QStringLiteral("Help for Shortcuts, Scripts and Macros"), kStartMs))
+        << x.ViewableTitles().join(", ").toStdString();
+    // With the help window open, the end of the main window ends the program.
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    ASSERT_TRUE(run.WaitForExit(kExitMs));
+    EXPECT_EQ(run.ExitCode(), 0) << run.StandardError().toStdString();
+}
+
 } // namespace
 } // namespace dd::e2e
