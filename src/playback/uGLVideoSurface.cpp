@@ -111,6 +111,9 @@ TGLVideoSurface::TGLVideoSurface(QWidget *parent) : QOpenGLWidget(parent) {}
 TGLVideoSurface::~TGLVideoSurface()
 {
     if (context()) {
+        // The base class destroys the context after this object has stopped
+        // being a TGLVideoSurface; its going must not call back in here.
+        disconnect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TGLVideoSurface::ContextGoing);
         makeCurrent();
         ReleaseGL();
         doneCurrent();
