@@ -51,6 +51,12 @@ std::shared_ptr<TSqliteDatabase> TKwFileBox::Database() const
 void TKwFileBox::SetBlocsFrame(IFileBoxView *view)
 {
     m_view = view;
+    if (m_view)
+        m_view->SetDragFiles([this](const QList<int> &numeros) {
+            QStringList files;
+            GetDragFiles(numeros, files);
+            return files;
+        });
     ShowList();
 }
 

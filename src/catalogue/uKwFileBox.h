@@ -83,7 +83,8 @@ public:
     void SetItemClass(TItemClass itemClass) { m_itemClass = itemClass; }
     void SetTableName(const QString &tableName) { m_tableName = tableName; }
     const QString &TableName() const { return m_tableName; }
-    // The view that shows the list (not owned; null for none); shows the list.
+    // The view that shows the list (not owned; null for none); shows the
+    // list, and hands the view GetDragFiles for the drops of its drags.
     void SetBlocsFrame(IFileBoxView *view);
 
     // --- scanning (each stops the running job first)

@@ -5,12 +5,6 @@
 
 namespace dd {
 
-void TBlocsSource::RowRange(int index, unsigned char, int &firstRow, int &lastRow)
-{
-    firstRow = index;
-    lastRow = index;
-}
-
 TTableSource::TTableSource() = default;
 
 TTableSource::~TTableSource()
@@ -73,6 +67,23 @@ int TTableSource::CurrentNumero()
     if (!m_row)
         return -1;
     return int(m_row->Int("Numero"));
+}
+
+QList<int> TTableSource::Numeros(int first, int count)
+{
+    Close();
+    QList<int> numeros;
+    if (first < 0 || count == 0 || !m_db)
+        return numeros;
+    ContainSqlErrors("reading the keys of a range", [&] {
+        TSqliteStatement stmt(*m_db, ("SELECT Numero FROM " + m_tableName + m_where + m_order + " LIMIT "
+                                      + QByteArray::number(count) + " OFFSET " + QByteArray::number(first))
+                                         .constData());
+        while (stmt.Step())
+            numeros << stmt.ColumnInt(0);
+        return true;
+    });
+    return numeros;
 }
 
 } // namespace dd

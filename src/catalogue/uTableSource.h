@@ -1,6 +1,8 @@
 #pragma once
-// Paged row sources for the tile view.  A TTableSource keeps its statement
+// The catalogue's paged row source for the tile view.  A TTableSource keeps its statement
 // between Open and Close and is used from the main thread only.
+
+#include "uBlocsSource.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,20 +13,6 @@ namespace dd {
 class TRowReader;
 class TSqliteDatabase;
 class TSqliteStatement;
-
-class TBlocsSource {
-public:
-    virtual ~TBlocsSource() = default;
-    virtual int Count() = 0;
-    // Positions on row first (0-based) with at most count rows (-1: no limit);
-    // true when a first row is there.
-    virtual bool Open(int first, int count) = 0;
-    virtual bool Next() = 0;
-    virtual void Close() = 0;
-    // The rows the tile showing row index stands for: one row per tile.
-    virtual void RowRange(int index, unsigned char flag, int &firstRow, int &lastRow);
-    virtual int CurrentNumero() = 0;
-};
 
 // Errors of SQLite are contained: Count answers 0, Open and Next false.
 class TTableSource : public TBlocsSource {
@@ -41,6 +29,8 @@ public:
     bool Next() override;
     void Close() override;
     int CurrentNumero() override;
+    // Reads the Numero column alone.
+    QList<int> Numeros(int first, int count) override;
 
     // The current row of the open statement, or null.
     const TRowReader *CurrentRow() const { return m_row.get(); }

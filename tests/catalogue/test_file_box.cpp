@@ -39,6 +39,8 @@ public:
     void SetSource(TBlocsSource *source) override { Source = source; ++Shown; }
     QList<int> SelectedNumeros() const override { return Selected; }
     void ClearSelection() override { Selected.clear(); }
+    void SetDragFiles(TDragFilesProvider provider) override { DragFiles = std::move(provider); }
+    TDragFilesProvider DragFiles;
     TBlocsSource *Source = nullptr;
     QList<int> Selected;
     int Shown = 0;
