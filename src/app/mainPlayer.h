@@ -210,6 +210,10 @@ private:
     // Runs the main thread's events for up to `ms` milliseconds.
     static void WaitEvents(int ms);
     void UpdateFormatLabel();
+    void AttachVideoHandlers();
+    // The picture drawn again as it stands (after a flip, a move, the
+    // external window).
+    void RefreshPicture();
     // Runs one step of the close or of the teardown; an error is logged and
     // the next step still runs.
     static void Guarded(const char *step, const std::function<void()> &work);
@@ -231,6 +235,7 @@ private:
     bool m_inStep = false;
     bool m_gaugeWanted = true;
     bool m_helpFilled = false;
+    bool m_pictureShown = false; // the current file's picture is on the panel
     TWidestringAction *m_outsideName = nullptr; // the switch table's default action
     QStringList m_outsideNames;
     QString m_playAfterScan; // a single file given from outside

@@ -70,6 +70,7 @@ void TMainForm::TileSelected(int row)
 
 void TMainForm::LoadCurrentFile()
 {
+    m_pictureShown = false;
     VideoFrame->PanelVideo->hide();
     if (TPreviewForm *preview = vidman->PreviewForm(); preview && preview->PanelVideoExterne)
         preview->PanelVideoExterne->hide();
@@ -97,6 +98,8 @@ void TMainForm::naViderAfterApply()
     }
     m_currentVideo = std::make_unique<TVideoFichier>();
     m_chosenRow = -1;
+    m_pictureShown = false;
+    VideoFrame->PanelVideo->hide();
     VideoFrame->SetCurrentFile(QString(), QString());
     VideoFrame->ShowMessagePage(TVideoFrame::kWelcome);
     m_playControlsWanted = false;

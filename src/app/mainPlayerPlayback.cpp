@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QThread>
 #include <exception>
@@ -65,6 +66,7 @@ void TMainForm::CreatePlayback()
         UpdateFormatLabel();
     };
     navman->OnGraphCompleted = [this] { GraphCompleted(); };
+    AttachVideoHandlers();
     navman->Graph().OnError = [this](const QString &text) { StreamError(text); };
 
     EnsureBuildThread();
@@ -109,6 +111,7 @@ QString TMainForm::BuiltPath() const
 
 void TMainForm::RequestBuild(const TVideoFichier &record)
 {
+    WriteLog(QStringLiteral("Loading ") + record.Caption);
     SetStateText(QStringLiteral("Loading ") + record.Caption);
     SetStatusMode(2);
     if (m_closing || !m_messages)
@@ -181,6 +184,7 @@ void TMainForm::FinishedStep(int result)
     }
 
     // 1-2
+    m_pictureShown = false;
     VideoFrame->an->hide();
     VideoFrame->PanelVideo->hide();
     if (result == kBuildFailed) {
@@ -228,6 +232,7 @@ void TMainForm::FinishedStep(int result)
     const bool upsideDown = m_currentVideo->Rotation == 180;
     vidman->caFlipVertical->SetChecked(upsideDown);
     vidman->caFlipHorizontal->SetChecked(upsideDown);
+    m_pictureShown = true;
     if (vidman->caExternalPreview->Checked() && preview && preview->PanelVideoExterne)
         preview->PanelVideoExterne->show();
     else
@@ -251,9 +256,59 @@ void TMainForm::StreamError(const QString &text)
     navman->Stop();
     VideoFrame->an->hide();
     VideoFrame->PanelVideo->hide();
+    m_pictureShown = false;
     m_playControlsWanted = false;
     ShowPlayControls(false);
     VideoFrame->ShowMessagePage(TVideoFrame::kFailed);
+}
+
+void TMainForm::AttachVideoHandlers()
+{
+    // The external window: a note in place of the picture while it is on.
+    TCheckAction *external = vidman->caExternalPreview;
+    external->OnBeforeTrueApply = [this] {
+        TLinkEdit *note = VideoFrame->leExternalPreview;
+        note->SetRichText(TVideoFrame::ExternalNoteText(
+            m_currentVideo && !m_currentVideo->Caption.isEmpty() ? QFileInfo(m_currentVideo->Caption).fileName()
+                                                                 : QString()));
+        TVideoFrame::PaintBackground(VideoFrame->PanelVideo);
+        const QRect r = VideoFrame->PanelVideo->geometry();
+        // Centred on the panel: (left + right - width) div 2, right = left + width.
+        note->move((r.left() + r.left() + r.width() - note->width()) / 2,
+                   (r.top() + r.top() + r.height() - note->height()) / 2);
+        note->show();
+        note->raise();
+    };
+    external->OnAfterTrueApply = [this] {
+        RefreshPicture();
+        VideoFrame->PanelVideo->hide();
+        if (TPreviewForm *preview = vidman->PreviewForm(); preview && preview->PanelVideoExterne)
+            preview->PanelVideoExterne->show();
+    };
+    external->OnBeforeFalseApply = [this] {
+        VideoFrame->leExternalPreview->hide();
+        VideoFrame->PanelVideo->update();
+    };
+    external->OnAfterFalseApply = [this] {
+        RefreshPicture();
+        // Only a picture comes back: without one (at start, on a message
+        // page) the panel would cover the page with an empty video area.
+        if (m_pictureShown)
+            VideoFrame->PanelVideo->show();
+        if (TPreviewForm *preview = vidman->PreviewForm(); preview && preview->PanelVideoExterne)
+            preview->PanelVideoExterne->hide();
+    };
+    VideoFrame->leExternalPreview->OnCustomLinkClick = [external](const QString &link) {
+        if (link == QLatin1String("retour"))
+            external->SetChecked(false);
+    };
+    vidman->caFlipVertical->OnAfterTrueApply = [this] { RefreshPicture(); };
+    vidman->caFlipVertical->OnAfterFalseApply = [this] { RefreshPicture(); };
+}
+
+void TMainForm::RefreshPicture()
+{
+    vidman->RedrawVideo();
 }
 
 void TMainForm::UpdateFormatLabel()

@@ -196,6 +196,16 @@ QString TVideoFrame::PageText(int kind, const QString &fileName, const QString &
     }
 }
 
+QString TVideoFrame::ExternalNoteText(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return QStringLiteral("An external window is ready to display the videos.<br><br>You may close it with "
+                              "<br><Link retour> ALT+BackSpace</Link>");
+    return QStringLiteral("<i>The video </i><color Blue>%1</color><i><br>is displayed in an external window.<br><br>"
+                          "You may  get it back here with <br><Link retour> ALT+BackSpace</Link>")
+        .arg(PlainToMarkup(fileName));
+}
+
 QString TVideoFrame::DriveOf(const QString &path)
 {
     const QString clean = QDir::cleanPath(path);

@@ -62,6 +62,10 @@ public:
     // as the list shows it (written in lower case), `drive` the disk to
     // connect (page 5).  Both are plain texts, escaped here.
     static QString PageText(int kind, const QString &fileName, const QString &drive);
+    // The note shown in place of the picture while the external window is
+    // on: for the file named `fileName` (without its folder; escaped here),
+    // or, when it is empty, for no file yet.
+    static QString ExternalNoteText(const QString &fileName);
     // The disk part of a missing file's path: the first folder of the path
     // that does not exist ("/media/me/DISK"); when every folder exists, the
     // mount point that holds the file's folder.

@@ -262,3 +262,31 @@ TEST_F(MainWindow, ErrorsEscapingAHandlerAreShownAndLogged)
     EXPECT_EQ(dialogs.Calls().back().text, PlainToMarkup(QStringLiteral("no <device> here")));
     EXPECT_TRUE(LogLines().contains(QStringLiteral("Error: no <device> here")));
 }
+
+TEST_F(MainWindow, TheExternalWindowLeavesANoteWhoseLinkBringsThePictureBack)
+{
+    Show();
+    TLinkEdit *note = form->VideoFrame->leExternalPreview;
+    form->vidman->caExternalPreview->SetChecked(true);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->ShownText().simplified(),
+              QStringLiteral("An external window is ready to display the videos. You may close it with ALT+BackSpace"));
+    EXPECT_TRUE(form->vidman->PreviewForm()->isVisible());
+    EXPECT_FALSE(form->VideoFrame->PanelVideo->isVisible());
+    // The note is centred on the video panel.
+    EXPECT_EQ(note->geometry().center().x(), form->VideoFrame->PanelVideo->geometry().center().x());
+
+    ASSERT_TRUE(note->OnCustomLinkClick);
+    note->OnCustomLinkClick(QStringLiteral("retour"));
+    EXPECT_FALSE(form->vidman->caExternalPreview->Checked());
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_FALSE(form->vidman->PreviewForm()->isVisible());
+    // No picture to bring back: the welcome page stays uncovered.
+    EXPECT_FALSE(form->VideoFrame->PanelVideo->isVisible());
+    EXPECT_EQ(form->VideoFrame->CurrentPage(), TVideoFrame::kWelcome);
+
+    // For a chosen file the note names it, escaped.
+    EXPECT_EQ(TVideoFrame::ExternalNoteText(QStringLiteral("a<b.mp4")),
+              QStringLiteral("<i>The video </i><color Blue>a<<>b.mp4</color><i><br>is displayed in an external "
+                             "window.<br><br>You may  get it back here with <br><Link retour> ALT+BackSpace</Link>"));
+}

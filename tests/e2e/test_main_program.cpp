@@ -209,6 +209,29 @@ TEST_F(MainProgram, AFileGivenOnTheCommandLineIsShownAndPlaysUntilASignalEndsIt)
         << StoredPreferences(home.path()).toStdString();
 }
 
+TEST_F(MainProgram, ClosingWhileABrokenFileIsBeingBuiltEndsWithinSeconds)
+{
+    const QString clip = home.path() + QStringLiteral("/broken.mp4");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/cut_noindex.mp4"), clip));
+    TProgramRun run;
+    ASSERT_TRUE(Start(run, home.path(), {clip}));
+    // The log tells when the build was asked for.
+    QFile log(home.path() + QStringLiteral("/.local/state/dodidove/DoDidove.txt"));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (!log.open(QIODevice::ReadOnly))
+                return false;
+            const bool loading = log.readAll().contains("Loading " + clip.toUtf8());
+            log.close();
+            return loading;
+        },
+        kStartMs));
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    ASSERT_TRUE(run.WaitForExit(kExitMs));
+    EXPECT_FALSE(run.Crashed());
+    EXPECT_EQ(run.ExitCode(), 0) << run.StandardError().toStdString();
+}
+
 TEST_F(MainProgram, F12AndF1OpenTheScriptAndHelpWindowsAndTheProgramEndsWithItsWindow)
 {
     TProgramRun run;
