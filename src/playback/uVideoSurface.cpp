@@ -50,6 +50,7 @@ void TVideoSurface::SetScene(const TVideoScene &scene)
 void TVideoSurface::SetFrame(const TVideoRenderer::TFrame &frame)
 {
     m_frame = frame;
+    ++m_frameSerial;
     CheckImageSize();
     Changed(true);
 }
@@ -64,6 +65,15 @@ QSize TVideoSurface::ImageDeviceSize() const
     const qreal ratio = const_cast<TVideoSurface *>(this)->Widget()->devicePixelRatioF();
     const QRect rect = ImageRect();
     return QSize(int(std::lround(rect.width() * ratio)), int(std::lround(rect.height() * ratio)));
+}
+
+void TVideoSurface::CountPaint()
+{
+    ++m_paints;
+    if (m_frame.Shown && m_frameSerial != m_paintedSerial) {
+        ++m_presented;
+        m_paintedSerial = m_frameSerial;
+    }
 }
 
 void TVideoSurface::CheckImageSize()

@@ -19,6 +19,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 namespace dd {
@@ -89,13 +90,16 @@ public:
     // What the surface shows now, at its size in device pixels.
     virtual QImage Grab() = 0;
 
-    // Paints done since the surface was made.
+    // Paints done since the surface was made, and how many of them showed a
+    // frame not painted before (the frames presented).
     int PaintCount() const { return m_paints; }
+    int PresentedFrames() const { return m_presented; }
 
 protected:
     // The scene or the frame changed: schedule a repaint.
     virtual void Changed(bool frameChanged) = 0;
-    void CountPaint() { ++m_paints; }
+    // Called at the start of each paint.
+    void CountPaint();
 
 private:
     void CheckImageSize();
@@ -104,6 +108,10 @@ private:
     TVideoRenderer::TFrame m_frame;
     QSize m_imageDeviceSize;
     int m_paints = 0;
+    int m_presented = 0;
+    // Frames given since the surface was made, and the one painted last.
+    std::uint64_t m_frameSerial = 0;
+    std::uint64_t m_paintedSerial = 0;
 };
 
 // A surface of that kind; its widget belongs to `parent` (to the caller when
