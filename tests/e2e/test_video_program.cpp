@@ -1,0 +1,195 @@
+// The video window of the real program: the picture flipped by its key, the
+// full-screen and external windows opened and closed by theirs.  The clip
+// plays to its end, after which the player waits paused on its first
+// picture, so the grabs compare still pictures.
+#include "e2e_support.h"
+
+#include <QColor>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace dd::e2e {
+namespace {
+
+constexpr int kStartMs = 30000;
+constexpr int kWindowMs = 15000;
+const QString kCaption = QStringLiteral("DoDidove 1.0.0 en");
+
+bool Near(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 40 && std::abs(qGreen(a) - qGreen(b)) <= 40 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 40;
+}
+
+// Pixels of strong colour: the clips' pictures have plenty, the window's
+// greys and the black video background none.
+qsizetype Colourful(const QImage &image)
+{
+    qsizetype count = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QColor c = QColor::fromRgb(rgb.pixel(x, y));
+            count += c.hsvSaturation() > 120 && c.value() > 80 ? 1 : 0;
+        }
+    return count;
+}
+
+// The pixels that differ between two grabs of the window: after a flip, the
+// picture and nothing else.  Rows equal to their mirror drop out in pairs,
+// so the rectangle keeps the picture's middle.
+QRect ChangedRect(const QImage &a, const QImage &b)
+{
+    QRect rect;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!Near(a.pixel(x, y), b.pixel(x, y)))
+                rect |= QRect(x, y, 1, 1);
+    return rect;
+}
+
+// Pixels of `part` (inside `picture`) of the flipped grab that match no
+// pixel of the unflipped grab mirrored top to bottom (a row either side is
+// allowed for rounding).
+int Unmirrored(const QImage &before, const QImage &flipped, const QRect &picture, const QRect &part)
+{
+    int count = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x) {
+            const int mirror = picture.top() + picture.bottom() - y;
+            bool match = false;
+            for (int d = -1; d <= 1 && !match; ++d) {
+                const int my = mirror + d;
+                match = my >= picture.top() && my <= picture.bottom() && Near(flipped.pixel(x, y), before.pixel(x, my));
+            }
+            count += match ? 0 : 1;
+        }
+    return count;
+}
+
+// Keeps the image for a look when DODIDOVE_E2E_SHOTS names a folder.
+void KeepShot(const QImage &image, const char *name)
+{
+    const QString folder = qEnvironmentVariable("DODIDOVE_E2E_SHOTS");
+    if (!folder.isEmpty())
+        image.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+class VideoProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!XvfbInstalled())
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+        QString error;
+        ASSERT_TRUE(xvfb.Start(error)) << error.toStdString();
+        ASSERT_TRUE(x.Open(xvfb.Display(), error)) << error.toStdString();
+    }
+
+    // Starts the program on a copy of the fixture and waits until it rests
+    // on the first picture after playing the clip once: a picture, then a
+    // still window for longer than the whole clip lasts.
+    std::optional<unsigned long> StartPaused(TProgramRun &run, const char *fixture, QImage &still)
+    {
+        const QString clip = home.filePath(QLatin1String(fixture));
+        QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/") + QLatin1String(fixture), clip);
+        QString error;
+        if (!run.Start({clip}, xvfb.Display(), error)) {
+            ADD_FAILURE() << error.toStdString();
+            return std::nullopt;
+        }
+        const auto window = x.WaitForWindow(kCaption, kStartMs);
+        if (!window) {
+            ADD_FAILURE() << "no main window; stderr:\n" << run.StandardError().toStdString();
+            return std::nullopt;
+        }
+        if (!WaitUntil([&] { return Colourful(x.Grab(*window)) > 20000; }, kStartMs) ||
+            !x.WaitForStable(*window, {}, 2500, 2 * kStartMs, &still)) {
+            KeepShot(x.Grab(*window), "not_stopped");
+            ADD_FAILURE() << "the clip did not play and stop; stderr:\n" << run.StandardError().toStdString();
+            return std::nullopt;
+        }
+        if (!x.Activate(*window)) {
+            ADD_FAILURE() << x.LastError().toStdString();
+            return std::nullopt;
+        }
+        return window;
+    }
+
+    // Presses the chord and gives the settled window content.
+    QImage Flipped(unsigned long window, const QImage &before)
+    {
+        QImage after;
+        KeepShot(before, "before_flip");
+        EXPECT_TRUE(x.PressKey(QStringLiteral("Ctrl+Alt+v") /* a capital would add Shift */)) << x.LastError().toStdString();
+        EXPECT_TRUE(x.WaitForChange(window, {}, before, kWindowMs));
+        EXPECT_TRUE(x.WaitForStable(window, {}, 500, kWindowMs, &after));
+        KeepShot(after, "after_flip");
+        return after.convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The title of a window that appears, among the viewable ones (which
+    // are listed in quotes).
+    QString NewTitle(const QStringList &before)
+    {
+        QString title;
+        WaitUntil(
+            [&] {
+                for (const QString &t : x.ViewableTitles())
+                    if (!before.contains(t))
+                        title = t.mid(1, t.size() - 2);
+                return !title.isEmpty();
+            },
+            kWindowMs);
+        return title;
+    }
+
+    QTemporaryDir home;
+    TXvfb xvfb;
+    TXConnection x;
+};
+
+TEST_F(VideoProgram, FlipFullScreenAndExternalWindowFromTheirKeys)
+{
+    TProgramRun run;
+    QImage still;
+    const auto window = StartPaused(run, "h264_aac.mp4", still);
+    ASSERT_TRUE(window);
+    still = still.convertToFormat(QImage::Format_RGB32);
+
+    // Ctrl+Alt+V: the previous picture mirrored top to bottom.
+    const QImage flipped = Flipped(*window, still);
+    const QRect picture = ChangedRect(still, flipped);
+    ASSERT_GT(picture.width() * picture.height(), 20000) << "the flip changed nothing";
+    EXPECT_LT(Unmirrored(still, flipped, picture, picture), picture.width() * picture.height() / 50);
+    Flipped(*window, flipped);
+
+    // Alt+Enter: a window with the screen's geometry; again: gone.
+    const QStringList titles = x.ViewableTitles();
+    ASSERT_TRUE(x.PressKey(QStringLiteral("Alt+Return"))) << x.LastError().toStdString();
+    const QString fullTitle = NewTitle(titles);
+    ASSERT_FALSE(fullTitle.isEmpty()) << "no full-screen window";
+    const auto full = x.WaitForWindow(fullTitle, kWindowMs);
+    ASSERT_TRUE(full) << fullTitle.toStdString() << " among " << x.ViewableTitles().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return x.Geometry(*full) == QRect(0, 0, 1280, 800); }, kWindowMs))
+        << "full-screen geometry " << x.Geometry(*full).width() << "x" << x.Geometry(*full).height();
+    ASSERT_TRUE(x.Activate(*full)) << x.LastError().toStdString();
+    ASSERT_TRUE(x.PressKey(QStringLiteral("Alt+Return"))) << x.LastError().toStdString();
+    EXPECT_TRUE(x.WaitForWindowGone(*full, kWindowMs));
+
+    // Alt+Backspace: the external window.
+    ASSERT_TRUE(x.Activate(*window)) << x.LastError().toStdString();
+    ASSERT_TRUE(x.PressKey(QStringLiteral("Alt+BackSpace"))) << x.LastError().toStdString();
+    const QString externalTitle = NewTitle(titles);
+    ASSERT_FALSE(externalTitle.isEmpty()) << "no external window";
+    const auto external = x.WaitForWindow(externalTitle, kWindowMs);
+    ASSERT_TRUE(external);
+    EXPECT_FALSE(x.Geometry(*external).isEmpty());
+    EXPECT_FALSE(run.Crashed());
+}
+
+} // namespace
+} // namespace dd::e2e
