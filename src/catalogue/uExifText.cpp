@@ -14,6 +14,19 @@ QString GetTagValue(const QString &tag, const QStringList &lines)
     return {};
 }
 
+QString MarkupLiteral(const QString &text)
+{
+    QString literal;
+    literal.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('<'))
+            literal += QStringLiteral("<<>");
+        else if (c != QChar(0))
+            literal += c;
+    }
+    return literal;
+}
+
 QString SummaryText(const QStringList &lines)
 {
     static const char *const tags[] = {"File Size",        "Create Date",    "Duration",
@@ -23,13 +36,13 @@ QString SummaryText(const QStringList &lines)
     QString text;
     for (const char *tag : tags) {
         const QString name = QString::fromLatin1(tag);
-        text += QStringLiteral("<br>  ") + name + QStringLiteral(":   <color Navy>") + GetTagValue(name, lines)
+        text += QStringLiteral("<br>  ") + name + QStringLiteral(":   <color Navy>") + MarkupLiteral(GetTagValue(name, lines))
             + QStringLiteral("</color>");
     }
     QString encoder = GetTagValue(QStringLiteral("Encoder"), lines);
     if (encoder.isEmpty())
         encoder = QStringLiteral("     ---");
-    text += QStringLiteral("<br>  Encoder:   <color Navy>") + encoder + QStringLiteral("</color>");
+    text += QStringLiteral("<br>  Encoder:   <color Navy>") + MarkupLiteral(encoder) + QStringLiteral("</color>");
     return text;
 }
 
@@ -43,8 +56,8 @@ QString FullText(const QStringList &lines)
         const QString description = line.left(colon).trimmed();
         if (description.toLower().contains(QLatin1String("exiftool")) || description == QLatin1String("File Name"))
             continue;
-        text += QStringLiteral("<br>  ") + description + QStringLiteral(":   <color Blue>")
-            + line.mid(colon + 1).trimmed() + QStringLiteral("</color>");
+        text += QStringLiteral("<br>  ") + MarkupLiteral(description) + QStringLiteral(":   <color Blue>")
+            + MarkupLiteral(line.mid(colon + 1).trimmed()) + QStringLiteral("</color>");
     }
     return text;
 }
