@@ -142,6 +142,8 @@ public:
     // The record at index of the list, or null.
     std::unique_ptr<TSRFichier> ItemAt(int index) const;
     void GetListedCaptions(QStringList &captions) const;
+    // The Caption of every numero that is 0 or more and stored, in the
+    // order given; files is left alone for no numeros.
     void GetDragFiles(const QList<int> &numeros, QStringList &files) const;
     void ShowInExplorer(int index) const;
     bool SavePlayList(const QString &fileName, const QString &title, const QString &slogan) const;

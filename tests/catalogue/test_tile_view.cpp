@@ -403,6 +403,25 @@ TEST_F(TileView, ADropHandsOverTheSelectedFilesExactly)
         expected << m_dir.filePath(RowName(i));
     EXPECT_EQ(drop->Files, expected);
 
+    // Every row of a long list, in the order of the keys; keys of no row
+    // give nothing.
+    AddRows(40, 300);
+    m_frame.Refresh();
+    Key(Qt::Key_A, Qt::ControlModifier);
+    drop->OnDrop(drop, dtCopy, go);
+    ASSERT_EQ(drop->Files.size(), 340);
+    for (int i : {0, 39, 40, 339})
+        EXPECT_EQ(drop->Files[i], m_dir.filePath(RowName(i)));
+    QList<int> numeros = m_frame.SelectedNumeros();
+    numeros.insert(5, -1);
+    numeros.insert(7, 99999);
+    std::reverse(numeros.begin(), numeros.end());
+    QStringList files;
+    m_box.GetDragFiles(numeros, files);
+    ASSERT_EQ(files.size(), 340);
+    EXPECT_EQ(files.first(), m_dir.filePath(RowName(339)));
+    EXPECT_EQ(files.last(), m_dir.filePath(RowName(0)));
+
     // Without the box's files nothing is dropped.
     m_frame.SetDragFiles(nullptr);
     drop->OnDrop(drop, dtCopy, go);
