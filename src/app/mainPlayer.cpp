@@ -4,6 +4,7 @@
 #include "uAbout.h"
 #include "uAppIcon.h"
 #include "uBaseCommon.h"
+#include "uBlocsFrame.h"
 #include "uDecoderPreload.h"
 #include "uDecoderSlots.h"
 #include "uDialogService.h"
@@ -23,6 +24,7 @@
 #include "uRadioGroup.h"
 #include "uSavePrefs.h"
 #include "uScriptForm.h"
+#include "uSRFichierBloc.h"
 #include "uStatusBar.h"
 #include "uVideoFichier.h"
 #include "uVideoFrame.h"
@@ -95,6 +97,12 @@ void TMainForm::CreateComponents()
 
     ViewBar = new TKwBar(this);
     ViewBar->setObjectName(QStringLiteral("ViewBar"));
+
+    // The list: under the data view's place, as wide as it.
+    Bframe = new TBlocsFrame(this);
+    Bframe->setObjectName(QStringLiteral("Bframe"));
+    Bframe->setGeometry(2, kViewBarHeight + 2 + kDataFrameHeight + 2, kDataFrameWidth,
+                        kStoredHeight - (kViewBarHeight + 4 + kDataFrameHeight) - kStatusBarHeight - 2);
 
     VideoFrame = new TVideoFrame(this);
 
@@ -378,6 +386,12 @@ void TMainForm::SavePrefs(IPreferences &prefs)
 
 void TMainForm::FormShow()
 {
+    // The tile view, its tile class and its choice.
+    if (!Bframe->BlocClass()) {
+        Bframe->SetBlocClass(&TSRFichierBloc::Create, TSRFichierBloc::kWidth, TSRFichierBloc::kHeight);
+        Bframe->OnBlocSelect = [this](int row) { TileSelected(row); };
+        box->SetBlocsFrame(Bframe);
+    }
     if (THelpForm *help = am->HelpPage(); help && !m_helpFilled) {
         m_helpFilled = true;
         help->AddActionList(QStringLiteral("DoDidove"), am);

@@ -31,6 +31,7 @@ namespace dd {
 class IPreferences;
 class TAboutFrame;
 class TBaseCommon;
+class TBlocsFrame;
 class TBooleanAction;
 class TBuildThread;
 class TDVMan;
@@ -68,6 +69,9 @@ public:
     static constexpr int kStoredHeight = 738;
     static constexpr int kViewBarHeight = 41;
     static constexpr int kStatusBarHeight = 19;
+    // The list's side: the data view on top, the tile view under it.
+    static constexpr int kDataFrameWidth = 320;
+    static constexpr int kDataFrameHeight = 300;
 
     explicit TMainForm(TCreation creation = TCreation::Full, QWidget *parent = nullptr);
     ~TMainForm() override;
@@ -77,6 +81,7 @@ public:
     TOptionsFrame *OptionsFrame = nullptr;
     TStatusBar *StatusBar = nullptr;
     TKwBar *ViewBar = nullptr;
+    TBlocsFrame *Bframe = nullptr;
     TVideoFrame *VideoFrame = nullptr;
     TAboutFrame *AboutFrame = nullptr;
     TVideoMan *vidman = nullptr;
@@ -147,7 +152,7 @@ public:
     // The scan accepts exactly ".mp4" and ".lrf" (given in lower case).
     static bool boxOpenTestExtension(const QString &lowerExtension);
 
-    // The number of rows selected in the list.
+    // The number of rows selected in the tile view.
     int SelectedCount() const;
 
     // --- choosing and loading a file
@@ -230,7 +235,6 @@ private:
     QString m_videoFormatText;
     QString m_audioFormatText;
     int m_shownResult = 0;
-    int m_chosenRow = -1; // the row chosen while no tile view keeps a selection
     bool m_building = false;
     bool m_inStep = false;
     bool m_gaugeWanted = true;

@@ -3,6 +3,7 @@
 #include "mainPlayer.h"
 
 #include "uAnimatedImage.h"
+#include "uBlocsFrame.h"
 #include "uColor.h"
 #include "uKwFileBox.h"
 #include "uLog.h"
@@ -26,6 +27,7 @@ void TMainForm::AttachFileBoxHandlers()
         StatusBar->SetColor(ColorToQColor(clBtnFace));
         SetStatusMode(0);
         SetStateText(QStringLiteral("Ready"));
+        Bframe->Refresh();
         UpdateCounts();
         PlayAfterScan();
     };
@@ -35,10 +37,12 @@ void TMainForm::AttachFileBoxHandlers()
     };
     box->OnOpenFileFound = [this](TSRFichier *) {
         WriteLog(QStringLiteral("boxOpenFileFound: avant Bframe.update"));
+        Bframe->RequestRefresh();
         UpdateCounts();
     };
     box->OnListCountChange = [this] {
         WriteLog(QStringLiteral("boxOpenListCount: avant Bframe.update"));
+        Bframe->RequestRefresh();
         UpdateCounts();
     };
     box->naVider->OnAfterApply = [this] { naViderAfterApply(); };
@@ -57,8 +61,9 @@ void TMainForm::TileSelected(int row)
     if (read)
         record->ReadFrom(source);
     source.Close();
+    if (!read)
+        WriteLog(QStringLiteral("Row %1 of the list cannot be read").arg(row));
     m_currentVideo = std::move(record);
-    m_chosenRow = read && !m_currentVideo->Caption.isEmpty() ? row : -1;
     VideoFrame->SetCurrentFile(m_currentVideo->ListName, m_currentVideo->Caption);
     VideoFrame->SetPictureSize(m_currentVideo->Width, m_currentVideo->Height);
     UpdateCounts();
@@ -97,7 +102,6 @@ void TMainForm::naViderAfterApply()
         ReleaseGraph();
     }
     m_currentVideo = std::make_unique<TVideoFichier>();
-    m_chosenRow = -1;
     m_pictureShown = false;
     VideoFrame->PanelVideo->hide();
     VideoFrame->SetCurrentFile(QString(), QString());
@@ -118,8 +122,16 @@ void TMainForm::PlayAfterScan()
     QStringList captions;
     box->GetListedCaptions(captions);
     const int row = int(captions.indexOf(path));
-    if (row >= 0)
-        TileSelected(row);
+    if (row < 0)
+        return;
+    // Chosen as a click on its tile would.
+    const QList<int> numeros = box->Source().Numeros(row, 1);
+    Bframe->ClearSelection();
+    if (!numeros.isEmpty())
+        Bframe->Select(numeros.first());
+    if (Bframe->ColCount() > 0)
+        Bframe->ShowPage(row - row % Bframe->ColCount());
+    TileSelected(row);
 }
 
 } // namespace dd

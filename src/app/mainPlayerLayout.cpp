@@ -2,6 +2,7 @@
 #include "mainPlayer.h"
 
 #include "uBaseCommon.h"
+#include "uBlocsFrame.h"
 #include "uColor.h"
 #include "uDecoderSlots.h"
 #include "uExifTool.h"
@@ -116,6 +117,10 @@ void TMainForm::AttachWindowHandlers()
     waDossierFavori->OnAfterApply = [this](const QString &folder) { box->PreferredFolder = folder; };
 
     box->OnOpenTestExtension = [](const QString &extension) { return boxOpenTestExtension(extension); };
+    box->iaParentFolder->OnPrepare = [this](std::int32_t &value) {
+        value = Bframe->CurrentIndex();
+        return value >= 0;
+    };
     AttachFileBoxHandlers();
 }
 
@@ -159,6 +164,8 @@ TMainLayoutInput TMainForm::LayoutInput() const
     in.VideoRight = m_videoRight;
     in.ViewBarHeight = ViewBar->height();
     in.StatusBarHeight = StatusBar->height();
+    in.DataFrameWidth = kDataFrameWidth;
+    in.BframeTop = Bframe->y();
     return in;
 }
 
@@ -168,6 +175,7 @@ void TMainForm::UpdateLayout()
     const TMainLayout layout = ComputeMainLayout(LayoutInput());
     VideoFrame->setGeometry(layout.VideoFrame);
     GaugeVolume->move(layout.GaugeVolume);
+    Bframe->setGeometry(layout.BframeLeft, Bframe->y(), Bframe->width(), std::max(0, layout.BframeHeight));
     StatusBar->setGeometry(0, height() - StatusBar->height(), width(), StatusBar->height());
     am->LayoutPanels();
 }
@@ -249,7 +257,7 @@ QString TMainForm::CountsText(int listed, int selected)
 
 int TMainForm::SelectedCount() const
 {
-    return m_chosenRow >= 0 && m_chosenRow < box->ListedCount() ? 1 : 0;
+    return Bframe->SelectedCount();
 }
 
 void TMainForm::ShowPlayControls(bool show)

@@ -209,6 +209,32 @@ TEST_F(MainProgram, AFileGivenOnTheCommandLineIsShownAndPlaysUntilASignalEndsIt)
         << StoredPreferences(home.path()).toStdString();
 }
 
+TEST_F(MainProgram, AFolderGivenIsListedAndAClickOnATilePlaysItsFile)
+{
+    QDir(home.path()).mkpath(QStringLiteral("clips"));
+    const QString clips = home.path() + QStringLiteral("/clips");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/h264_aac.mp4"), clips + "/a.mp4"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/video_only.mp4"), clips + "/b.mp4"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/copy.lrf"), clips + "/c.lrf"));
+    TProgramRun run;
+    const auto window = Start(run, home.path(), {clips});
+    ASSERT_TRUE(window);
+    // The tiles: the list under the data view, one line per file.
+    const QRect list(2, 345, 320, 80);
+    const QImage empty = x.Grab(*window, list);
+    ASSERT_TRUE(x.WaitForChange(*window, list, empty, kStartMs)) << "no tiles";
+    ASSERT_TRUE(x.WaitForStable(*window, list, 1000, kStartMs));
+    const QRect video = VideoSide(x.Geometry(*window));
+    EXPECT_LT(ColourfulPixels(x.Grab(*window, video)), 1000) << "a folder alone plays nothing";
+    ASSERT_TRUE(x.Click(*window, QPoint(150, 355))) << x.LastError().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return ColourfulPixels(x.Grab(*window, video)) > 20000; }, kStartMs))
+        << "no picture after the click";
+    KeepShot(x.Grab(*window), "tile_chosen");
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    ASSERT_TRUE(run.WaitForExit(kExitMs));
+    EXPECT_EQ(run.ExitCode(), 0) << run.StandardError().toStdString();
+}
+
 TEST_F(MainProgram, ClosingWhileABrokenFileIsBeingBuiltEndsWithinSeconds)
 {
     const QString clip = home.path() + QStringLiteral("/broken.mp4");
