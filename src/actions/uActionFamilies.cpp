@@ -4,12 +4,12 @@
 // replaying a macro line calls the declared procedure with the same value.
 
 #include "uActionText.h"
+#include "uContain.h"
 #include "uFloatText.h"
 #include "uPrefsInterface.h"
 #include "uScriptAction.h"
 
 #include <QDebug>
-#include <exception>
 
 namespace dd {
 
@@ -279,13 +279,7 @@ void TColorAction::SetAsText(const QString &text)
         return;
     // An error while the colour is applied stays here: the command line goes
     // on with its next entry.
-    try {
-        SetValue(color);
-    } catch (const std::exception &e) {
-        ReportContained("Applying a colour", QString::fromUtf8(e.what()));
-    } catch (...) {
-        ReportContained("Applying a colour", QStringLiteral("unknown error"));
-    }
+    Contain([&] { SetValue(color); }, [this](const QString &what) { ReportContained("Applying a colour", what); });
 }
 
 QString TColorAction::MacroLine() const

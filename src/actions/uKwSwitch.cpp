@@ -1,5 +1,6 @@
 #include "uKwSwitch.h"
 
+#include "uContain.h"
 #include "uScriptAction.h"
 #include "uWndComponent.h"
 
@@ -8,7 +9,6 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <cstdio>
-#include <exception>
 
 namespace dd {
 
@@ -279,13 +279,11 @@ void TKwSwitch::ReadCommandLineOnce()
     if (m_commandLineRead)
         return;
     m_commandLineRead = true;
-    try {
-        ProcessCommandLine();
-    } catch (const std::exception &e) {
-        ReportActionError(QStringLiteral("Command line: %1").arg(QString::fromUtf8(e.what())));
-    } catch (...) {
-        ReportActionError(QStringLiteral("Command line: unknown error"));
-    }
+    Contain([this] { ProcessCommandLine(); },
+            [](const QString &what) {
+                ReportActionError(
+                    QStringLiteral("Command line: %1").arg(what.isEmpty() ? QStringLiteral("unknown error") : what));
+            });
 }
 
 } // namespace dd

@@ -1,5 +1,6 @@
 #include "uScriptAction.h"
 
+#include "uContain.h"
 #include "uImageList.h"
 #include "uMacro.h"
 #include "uPrefsInterface.h"
@@ -9,7 +10,6 @@
 
 #include <QDebug>
 #include <QWidget>
-#include <exception>
 #include <optional>
 #include <type_traits>
 
@@ -52,13 +52,11 @@ TCustomAbstractAction::TCustomAbstractAction(QObject *owner) : QAction(owner)
     // An error must not cross Qt's event loop: it is reported like any error
     // of a user command.
     connect(this, &QAction::triggered, this, [this] {
-        try {
-            ExecuteHandler();
-        } catch (const std::exception &e) {
-            ReportActionError(QString::fromUtf8(e.what()));
-        } catch (...) {
-            ReportActionError(QStringLiteral("Unknown error while running %1").arg(Name()));
-        }
+        Contain([this] { ExecuteHandler(); },
+                [this](const QString &what) {
+                    ReportActionError(what.isEmpty() ? QStringLiteral("Unknown error while running %1").arg(Name())
+                                                     : what);
+                });
     });
 }
 
@@ -181,24 +179,14 @@ QString TCustomAbstractAction::VariablesOr(const QString &fallback) const
 void TCustomAbstractAction::ReportContained(const char *operation, const QString &what) const
 {
     qWarning().noquote() << QStringLiteral("%1 of action %2 (%3) failed: %4")
-                                .arg(QLatin1String(operation), Name(), m_scriptName, what);
+                                .arg(QLatin1String(operation), Name(), m_scriptName,
+                                     what.isEmpty() ? QStringLiteral("unknown error") : what);
 }
 
-// Runs `body` and turns any error into false, logged with the action's name.
-template <typename Body>
-static bool contained(const TCustomAbstractAction &action, const char *operation, Body &&body)
+bool TCustomAbstractAction::ContainAs(const char *operation, const std::function<bool()> &body) const
 {
-    try {
-        return body();
-    } catch (const std::exception &e) {
-        action.ReportContained(operation, QString::fromUtf8(e.what()));
-    } catch (...) {
-        action.ReportContained(operation, QStringLiteral("unknown error"));
-    }
-    return false;
+    return Contain(body, [&](const QString &what) { ReportContained(operation, what); });
 }
-
-#define CONTAINED(operation, body) contained(*this, operation, body)
 
 // ---------------------------------------------------------------------------
 // TNopeAction
@@ -255,7 +243,7 @@ void TNopeAction::Apply()
 
 bool TNopeAction::LoadFromPrefs(IPreferences &)
 {
-    return CONTAINED("Loading", [this] {
+    return ContainAs("Loading", [this] {
         if (ApplyWhenLoad())
             Apply();
         return true;
@@ -264,7 +252,7 @@ bool TNopeAction::LoadFromPrefs(IPreferences &)
 
 bool TNopeAction::SaveToPrefs(IPreferences &)
 {
-    return CONTAINED("Saving", [this] {
+    return ContainAs("Saving", [this] {
         if (OnInternalBeforeSave)
             OnInternalBeforeSave();
         if (BeforeSave)
@@ -450,7 +438,7 @@ void TCheckAction::Apply()
 
 bool TCheckAction::LoadFromPrefs(IPreferences &prefs)
 {
-    return CONTAINED("Loading", [&] {
+    return ContainAs("Loading", [&] {
         if (OnDefault)
             OnDefault(m_defaultValue);
         if (OnInternalDefault)
@@ -465,7 +453,7 @@ bool TCheckAction::LoadFromPrefs(IPreferences &prefs)
 
 bool TCheckAction::SaveToPrefs(IPreferences &prefs)
 {
-    return CONTAINED("Saving", [&] {
+    return ContainAs("Saving", [&] {
         bool value = m_checked; // the events change what is written, not the state
         if (OnInternalBeforeSave)
             OnInternalBeforeSave(value);
@@ -531,7 +519,7 @@ bool TTypedAction<T>::RegisterInScript(IScriptHost &host)
 template <typename T>
 bool TTypedAction<T>::LoadFromPrefs(IPreferences &prefs)
 {
-    return CONTAINED("Loading", [&] {
+    return ContainAs("Loading", [&] {
         if (OnDefault)
             OnDefault(m_defaultValue);
         if (OnInternalDefault)
@@ -546,7 +534,7 @@ bool TTypedAction<T>::LoadFromPrefs(IPreferences &prefs)
 template <typename T>
 bool TTypedAction<T>::SaveToPrefs(IPreferences &prefs)
 {
-    return CONTAINED("Saving", [&] {
+    return ContainAs("Saving", [&] {
         if (OnInternalBeforeSave)
             OnInternalBeforeSave(m_value);
         if (BeforeSave)

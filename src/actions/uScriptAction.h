@@ -169,8 +169,12 @@ public:
     // result, false on error.
     virtual bool SaveToPrefs(IPreferences &prefs) = 0;
 
-    // Logs an error contained by LoadFromPrefs/SaveToPrefs.
+    // Logs an error contained by LoadFromPrefs/SaveToPrefs (an empty `what`
+    // is an unknown error).
     void ReportContained(const char *operation, const QString &what) const;
+    // Runs `body`; an error it raises is logged as ReportContained does and
+    // gives false.
+    bool ContainAs(const char *operation, const std::function<bool()> &body) const;
 
 protected:
     // `Variables` when set, otherwise `fallback`.

@@ -1,5 +1,6 @@
 #include "uWndComponent.h"
 
+#include "uContain.h"
 #include "uImageList.h"
 #include "uKwSwitch.h"
 #include "uPrefsInterface.h"
@@ -8,7 +9,6 @@
 
 #include <QDebug>
 #include <QWidget>
-#include <exception>
 
 namespace dd {
 
@@ -111,16 +111,11 @@ bool TCustomKwActionList::LoadListFromPrefs(IPreferences &prefs)
     for (TCustomAbstractAction *action : TypedActions())
         if (action->IncludePrefs() && !action->LoadFromPrefs(prefs))
             result = false;
-    if (OnLoadFromPrefs) {
-        try {
-            if (!OnLoadFromPrefs(prefs))
-                result = false;
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "Loading the list" << objectName() << "failed:" << e.what();
-        } catch (...) {
-            qWarning().noquote() << "Loading the list" << objectName() << "failed";
-        }
-    }
+    // An error raised by the event is logged and leaves the result as it is.
+    if (OnLoadFromPrefs)
+        Contain([&] { result = OnLoadFromPrefs(prefs) && result; }, [this](const QString &what) {
+            qWarning().noquote() << "Loading the list" << objectName() << "failed:" << what;
+        });
     return result;
 }
 
@@ -130,16 +125,11 @@ bool TCustomKwActionList::SaveListToPrefs(IPreferences &prefs)
     for (TCustomAbstractAction *action : TypedActions())
         if (action->IncludePrefs() && !action->SaveToPrefs(prefs))
             result = false;
-    if (OnSaveToPrefs) {
-        try {
-            if (!OnSaveToPrefs(prefs))
-                result = false;
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "Saving the list" << objectName() << "failed:" << e.what();
-        } catch (...) {
-            qWarning().noquote() << "Saving the list" << objectName() << "failed";
-        }
-    }
+    // An error raised by the event is logged and leaves the result as it is.
+    if (OnSaveToPrefs)
+        Contain([&] { result = OnSaveToPrefs(prefs) && result; }, [this](const QString &what) {
+            qWarning().noquote() << "Saving the list" << objectName() << "failed:" << what;
+        });
     return result;
 }
 
