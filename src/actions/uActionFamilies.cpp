@@ -22,9 +22,20 @@ QString trueFalse(bool value)
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-QString procedure(const QString &name, const QString &parameters)
+// The declaration of a procedure: "procedure Name;" without parameters,
+// "procedure Name(parameters);" with them.  Script registration and the help
+// text both take their declarations from here.
+QString procedure(const QString &name, const QString &parameters = QString())
 {
+    if (parameters.isEmpty())
+        return QStringLiteral("procedure ") + name + QLatin1Char(';');
     return QStringLiteral("procedure ") + name + QLatin1Char('(') + parameters + QStringLiteral(");");
+}
+
+// "const <variables>:<type>", the parameters of most families.
+QString constParameters(const QString &variables, const char *type)
+{
+    return QStringLiteral("const ") + variables + QLatin1Char(':') + QLatin1String(type);
 }
 
 QString switchWith(const QString &switchName, const QString &variables)
@@ -78,19 +89,75 @@ std::vector<int> intsArgument(const TScriptArgs &args, std::size_t count)
 
 } // namespace
 
-// --- check (the rest of it lives with the action) ---------------------------
+// --- command ----------------------------------------------------------------
+
+bool TNopeAction::RegisterInScript(IScriptHost &host)
+{
+    if (ScriptName().isEmpty())
+        return false;
+    return host.AddProcedure(GetScriptDeclaration(),
+                             CallWhileAlive(this, [](TNopeAction &action, const TScriptArgs &) { action.Apply(); }));
+}
+
+QString TNopeAction::GetScriptDeclaration() const
+{
+    return procedure(ScriptName());
+}
+
+QString TNopeAction::GetSwitchUsage() const
+{
+    return QStringLiteral("--") + Switch();
+}
+
+QString TNopeAction::MacroLine() const
+{
+    return kIndent + ScriptName() + QLatin1Char(';');
+}
+
+// --- check ------------------------------------------------------------------
+
+bool TCheckAction::RegisterInScript(IScriptHost &host)
+{
+    const bool setAccepted = host.AddProcedure(
+        SetterDeclaration(VariablesOr(QStringLiteral("aBoolean"))),
+        CallWhileAlive(this, [](TCheckAction &action, const TScriptArgs &args) {
+            action.SetChecked(ScriptArgBool(args, 0));
+        }));
+    const bool toggleAccepted = host.AddProcedure(
+        procedure(ScriptName()), CallWhileAlive(this, [](TCheckAction &action, const TScriptArgs &) { action.Toggle(); }));
+    return setAccepted && toggleAccepted;
+}
+
+QString TCheckAction::SetterDeclaration(const QString &variable) const
+{
+    return procedure(QStringLiteral("set") + ScriptName(), constParameters(variable, "Boolean"));
+}
+
+QString TCheckAction::GetScriptDeclaration() const
+{
+    return SetterDeclaration(VariablesOr(QStringLiteral("fisTrue"))) + QStringLiteral("\r\n") + procedure(ScriptName());
+}
+
+QString TCheckAction::GetSwitchUsage() const
+{
+    return QLatin1Char('+') + Switch() + QStringLiteral(" -") + Switch();
+}
 
 void TCheckAction::SetAsText(const QString &text)
 {
     SetChecked(TextToBoolean(text));
 }
 
+QString TCheckAction::MacroLine(bool checked) const
+{
+    return kIndent + QStringLiteral("set") + ScriptName() + QLatin1Char('(') + trueFalse(checked) + QStringLiteral(");");
+}
+
 // --- text -----------------------------------------------------------------
 
 QString TWidestringAction::GetScriptDeclaration() const
 {
-    return procedure(ScriptName(), QStringLiteral("const ") + VariablesOr(QStringLiteral("aWidestring"))
-                                       + QStringLiteral(":widestring"));
+    return procedure(ScriptName(), constParameters(VariablesOr(QStringLiteral("aWidestring")), "widestring"));
 }
 
 QString TWidestringAction::GetSwitchUsage() const
@@ -224,8 +291,7 @@ void TFontAction::CallFromScript(const TScriptArgs &args)
 
 QString TIntegerAction::GetScriptDeclaration() const
 {
-    return procedure(ScriptName(),
-                     QStringLiteral("const ") + VariablesOr(QStringLiteral("aInteger")) + QStringLiteral(":integer"));
+    return procedure(ScriptName(), constParameters(VariablesOr(QStringLiteral("aInteger")), "integer"));
 }
 
 QString TIntegerAction::GetSwitchUsage() const
@@ -262,8 +328,7 @@ void TIntegerAction::CallFromScript(const TScriptArgs &args)
 
 QString TColorAction::GetScriptDeclaration() const
 {
-    return procedure(ScriptName(),
-                     QStringLiteral("const ") + VariablesOr(QStringLiteral("aColor")) + QStringLiteral(":TColor"));
+    return procedure(ScriptName(), constParameters(VariablesOr(QStringLiteral("aColor")), "TColor"));
 }
 
 QString TColorAction::GetSwitchUsage() const
@@ -306,8 +371,7 @@ void TColorAction::CallFromScript(const TScriptArgs &args)
 
 QString TDoubleAction::GetScriptDeclaration() const
 {
-    return procedure(ScriptName(),
-                     QStringLiteral("const ") + VariablesOr(QStringLiteral("aDouble")) + QStringLiteral(":Double"));
+    return procedure(ScriptName(), constParameters(VariablesOr(QStringLiteral("aDouble")), "Double"));
 }
 
 QString TDoubleAction::GetSwitchUsage() const
@@ -347,8 +411,7 @@ void TDoubleAction::CallFromScript(const TScriptArgs &args)
 
 QString TPointAction::GetScriptDeclaration() const
 {
-    return procedure(ScriptName(),
-                     QStringLiteral("const ") + VariablesOr(QStringLiteral("x,y")) + QStringLiteral(":integer"));
+    return procedure(ScriptName(), constParameters(VariablesOr(QStringLiteral("x,y")), "integer"));
 }
 
 QString TPointAction::GetSwitchUsage() const
@@ -390,8 +453,7 @@ void TPointAction::CallFromScript(const TScriptArgs &args)
 
 QString TBooleanAction::GetScriptDeclaration() const
 {
-    return procedure(ScriptName(),
-                     QStringLiteral("const ") + VariablesOr(QStringLiteral("aBoolean")) + QStringLiteral(":Boolean"));
+    return procedure(ScriptName(), constParameters(VariablesOr(QStringLiteral("aBoolean")), "Boolean"));
 }
 
 QString TBooleanAction::GetSwitchUsage() const
@@ -428,8 +490,7 @@ void TBooleanAction::CallFromScript(const TScriptArgs &args)
 
 QString TRectAction::GetScriptDeclaration() const
 {
-    return procedure(ScriptName(), QStringLiteral("const ") + VariablesOr(QStringLiteral("left,right,top,bottom"))
-                                       + QStringLiteral(":integer"));
+    return procedure(ScriptName(), constParameters(VariablesOr(QStringLiteral("left,right,top,bottom")), "integer"));
 }
 
 QString TRectAction::GetSwitchUsage() const

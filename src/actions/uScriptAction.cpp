@@ -23,11 +23,6 @@ std::function<void(const QString &)> &errorHandler()
     return handler;
 }
 
-QString trueFalse(bool value)
-{
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
-
 } // namespace
 
 void SetActionErrorHandler(std::function<void(const QString &message)> handler)
@@ -191,19 +186,6 @@ bool TCustomAbstractAction::ContainAs(const char *operation, const std::function
 // ---------------------------------------------------------------------------
 // TNopeAction
 
-bool TNopeAction::RegisterInScript(IScriptHost &host)
-{
-    if (ScriptName().isEmpty())
-        return false;
-    QPointer<TNopeAction> self(this);
-    return host.AddProcedure(GetScriptDeclaration(), [self](const TScriptArgs &) -> TScriptValue {
-        if (!self)
-            throw EScriptCallError("The action of this procedure no longer exists");
-        self->Apply();
-        return {};
-    });
-}
-
 void TNopeAction::ExecuteHandler()
 {
     if (OnPrepare && !OnPrepare())
@@ -211,16 +193,6 @@ void TNopeAction::ExecuteHandler()
     if (OnInternalPrepare && !OnInternalPrepare())
         return;
     Apply();
-}
-
-QString TNopeAction::GetScriptDeclaration() const
-{
-    return QStringLiteral("procedure ") + ScriptName() + QLatin1Char(';');
-}
-
-QString TNopeAction::GetSwitchUsage() const
-{
-    return QStringLiteral("--") + Switch();
 }
 
 void TNopeAction::SetAsText(const QString &)
@@ -232,7 +204,7 @@ void TNopeAction::Apply()
 {
     std::optional<TMacroRecord> record;
     if (!ScriptName().isEmpty())
-        record.emplace(QStringLiteral("    ") + ScriptName() + QLatin1Char(';'));
+        record.emplace(MacroLine());
     if (OnBeforeApply)
         OnBeforeApply();
     if (OnInternalApply)
@@ -304,11 +276,7 @@ void TCheckAction::SetChecked(bool checked)
     // still keeps what it triggers out of the macro.
     const bool writeLine = ScriptName() != QLatin1String("Script");
     const bool canRecord = MacroLines() && !MacroApplying();
-    TMacroRecord record(canRecord && writeLine
-                            ? QStringLiteral("    set") + ScriptName() + QLatin1Char('(') + trueFalse(checked)
-                                  + QStringLiteral(");")
-                            : QString(),
-                        writeLine);
+    TMacroRecord record(canRecord && writeLine ? MacroLine(checked) : QString(), writeLine);
     Apply();
 }
 
@@ -369,29 +337,6 @@ void TCheckAction::SetFalseImageIndex(int index)
         SetImageIndex(index);
 }
 
-bool TCheckAction::RegisterInScript(IScriptHost &host)
-{
-    QPointer<TCheckAction> self(this);
-    auto alive = [self] {
-        if (!self)
-            throw EScriptCallError("The action of this procedure no longer exists");
-        return self.data();
-    };
-    const bool setAccepted = host.AddProcedure(
-        QStringLiteral("procedure set") + ScriptName() + QStringLiteral("(const ")
-            + VariablesOr(QStringLiteral("aBoolean")) + QStringLiteral(":Boolean);"),
-        [alive](const TScriptArgs &args) -> TScriptValue {
-            alive()->SetChecked(ScriptArgBool(args, 0));
-            return {};
-        });
-    const bool toggleAccepted = host.AddProcedure(QStringLiteral("procedure ") + ScriptName() + QLatin1Char(';'),
-                                                  [alive](const TScriptArgs &) -> TScriptValue {
-                                                      alive()->Toggle();
-                                                      return {};
-                                                  });
-    return setAccepted && toggleAccepted;
-}
-
 void TCheckAction::ExecuteHandler()
 {
     // Undo the flip a trigger of a checkable QAction makes before it signals.
@@ -402,18 +347,6 @@ void TCheckAction::ExecuteHandler()
     if (OnInternalPrepare && !OnInternalPrepare())
         return;
     Toggle();
-}
-
-QString TCheckAction::GetScriptDeclaration() const
-{
-    return QStringLiteral("procedure set") + ScriptName() + QStringLiteral("(const ")
-        + VariablesOr(QStringLiteral("fisTrue")) + QStringLiteral(":Boolean);\r\nprocedure ") + ScriptName()
-        + QLatin1Char(';');
-}
-
-QString TCheckAction::GetSwitchUsage() const
-{
-    return QLatin1Char('+') + Switch() + QStringLiteral(" -") + Switch();
 }
 
 void TCheckAction::Apply()
@@ -507,13 +440,10 @@ void TTypedAction<T>::ExecuteHandler()
 template <typename T>
 bool TTypedAction<T>::RegisterInScript(IScriptHost &host)
 {
-    QPointer<TTypedAction<T>> self(this);
-    return host.AddProcedure(GetScriptDeclaration(), [self](const TScriptArgs &args) -> TScriptValue {
-        if (!self)
-            throw EScriptCallError("The action of this procedure no longer exists");
-        self->CallFromScript(args);
-        return {};
-    });
+    return host.AddProcedure(GetScriptDeclaration(), CallWhileAlive(this, [](TTypedAction<T> &action,
+                                                                             const TScriptArgs &args) {
+                                 action.CallFromScript(args);
+                             }));
 }
 
 template <typename T>

@@ -229,6 +229,9 @@ public:
     void Apply() override;
     bool LoadFromPrefs(IPreferences &prefs) override;
     bool SaveToPrefs(IPreferences &prefs) override;
+
+private:
+    QString MacroLine() const;
 };
 
 // A two-state setting.  Its state is the QAction's checked state, but only
@@ -292,6 +295,11 @@ public:
 private:
     friend void CheckAndApply(TCheckAction *action, bool checked);
     void Init();
+    // "procedure setName(const <variable>:Boolean);": the script host is
+    // given the parameter "aBoolean", the help text shows "fisTrue" (either
+    // unless Variables names another).
+    QString SetterDeclaration(const QString &variable) const;
+    QString MacroLine(bool checked) const;
     // Sets the toolkit state without any event.
     void StoreChecked(bool checked);
     void ShowState();

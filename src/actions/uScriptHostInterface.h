@@ -8,6 +8,7 @@
 // declarations are made in hooking order.  User-interface thread only.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -33,6 +34,19 @@ class EScriptCallError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A procedure's callable that runs call(*object, args) while `object` lives
+// and fails the call with EScriptCallError once it is gone.
+template <typename Object, typename Call>
+TScriptCallable CallWhileAlive(Object *object, Call call)
+{
+    return [self = QPointer<Object>(object), call](const TScriptArgs &args) -> TScriptValue {
+        if (!self)
+            throw EScriptCallError("The action of this procedure no longer exists");
+        call(*self, args);
+        return {};
+    };
+}
 
 // Argument readers for callables: they convert between the numeric kinds and
 // throw EScriptCallError when the argument is missing or of another kind.
