@@ -21,7 +21,10 @@ class TConsoleDialogs final : public dd::IDialogService {
 public:
     void ShowMessage(const QString &text, const QString &) override
     {
-        std::cout << text.toStdString() << std::endl;
+        // The text is mark-up: a script's own "<" comes escaped as "<<>".
+        QString plain = text;
+        plain.replace(QStringLiteral("<<>"), QStringLiteral("<"));
+        std::cout << plain.toStdString() << std::endl;
     }
     bool AskYesNo(const QString &, const QString &) override { return false; }
     QStringList OpenFiles(const QString &, const QString &, const QString &, bool,

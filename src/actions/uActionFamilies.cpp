@@ -172,7 +172,7 @@ void TWidestringAction::SetAsText(const QString &text)
 
 QString TWidestringAction::MacroLine() const
 {
-    return kIndent + ScriptName() + QStringLiteral("('") + m_value + QStringLiteral("');");
+    return kIndent + ScriptName() + QLatin1Char('(') + ScriptStringLiteral(m_value) + QStringLiteral(");");
 }
 
 QString TWidestringAction::ReadPrefs(IPreferences &prefs, const QString &name, const QString &defaultValue)
@@ -211,7 +211,7 @@ QString TWStringsAction::MacroLine() const
 {
     QStringList quoted;
     for (const QString &line : m_value)
-        quoted.append(QLatin1Char('\'') + line + QLatin1Char('\''));
+        quoted.append(ScriptStringLiteral(line));
     return kIndent + ScriptName() + QStringLiteral("([") + quoted.join(QStringLiteral(", ")) + QStringLiteral("]);");
 }
 
@@ -265,7 +265,7 @@ void TFontAction::SetAsText(const QString &)
 QString TFontAction::MacroLine() const
 {
     const QString sep = QStringLiteral(", ");
-    return kIndent + ScriptName() + QStringLiteral("('") + m_value.Name + QStringLiteral("', ")
+    return kIndent + ScriptName() + QLatin1Char('(') + ScriptStringLiteral(m_value.Name) + sep
         + QString::number(m_value.Size) + sep + ColorToHexText(m_value.Color) + sep + trueFalse(m_value.Bold) + sep
         + trueFalse(m_value.Italic) + sep + trueFalse(m_value.Underline) + sep + trueFalse(m_value.StrikeOut)
         + QStringLiteral(");");
@@ -389,7 +389,7 @@ void TDoubleAction::SetAsText(const QString &text)
 
 QString TDoubleAction::MacroLine() const
 {
-    return kIndent + ScriptName() + QLatin1Char('(') + FloatToText(m_value) + QStringLiteral(");");
+    return kIndent + ScriptName() + QLatin1Char('(') + ScriptRealLiteral(m_value) + QStringLiteral(");");
 }
 
 double TDoubleAction::ReadPrefs(IPreferences &prefs, const QString &name, const double &defaultValue)

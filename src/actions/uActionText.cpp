@@ -1,5 +1,8 @@
 #include "uActionText.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace dd {
 
 bool TextToInteger(const QString &text, std::int32_t &value)
@@ -109,6 +112,55 @@ QStringList SplitDelimitedText(const QString &input)
         }
     }
     return items;
+}
+
+QString ScriptStringLiteral(const QString &text)
+{
+    QString literal;
+    literal.reserve(text.size() + 2);
+    bool quoted = false;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x20 || unit == 0x7F) {
+            if (quoted)
+                literal += QLatin1Char('\'');
+            quoted = false;
+            literal += QLatin1Char('#') + QString::number(unit);
+            continue;
+        }
+        if (!quoted)
+            literal += QLatin1Char('\'');
+        quoted = true;
+        literal += c;
+        if (c == QLatin1Char('\''))
+            literal += c;
+    }
+    if (quoted)
+        literal += QLatin1Char('\'');
+    return literal.isEmpty() ? QStringLiteral("''") : literal;
+}
+
+QString ScriptRealLiteral(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (error != std::errc())
+        return QStringLiteral("0");
+    QString text = QString::fromLatin1(buffer, end - buffer).toUpper();
+    // Exponents without "+" and leading zeros: 1E20, 2.5E-6.
+    const qsizetype e = text.indexOf(QLatin1Char('E'));
+    if (e >= 0) {
+        QString exponent = text.mid(e + 1);
+        const bool negative = exponent.startsWith(QLatin1Char('-'));
+        if (negative || exponent.startsWith(QLatin1Char('+')))
+            exponent.remove(0, 1);
+        while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
+            exponent.remove(0, 1);
+        text = text.left(e + 1) + (negative ? QStringLiteral("-") : QString()) + exponent;
+    }
+    return text;
 }
 
 } // namespace dd

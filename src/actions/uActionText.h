@@ -25,4 +25,13 @@ bool TextToBoolean(const QString &text);
 // empty item.
 QStringList SplitDelimitedText(const QString &text);
 
+// `text` as a script string literal that reads back as the same text: quotes
+// doubled inside single quotes, and line breaks, tabs and other control
+// characters written as #n between the quoted runs ("l'été" gives
+// 'l''été', "a\nb" gives 'a'#10'b', the empty text '').
+QString ScriptStringLiteral(const QString &text);
+// `value` as a script real literal: always "." as the decimal separator,
+// whatever the locale, and the shortest digits that read back as `value`.
+QString ScriptRealLiteral(double value);
+
 } // namespace dd

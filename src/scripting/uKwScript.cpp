@@ -74,7 +74,10 @@ TKwScript::TKwScript(QObject *parent)
       m_builtins(std::make_unique<pascal::TScriptBuiltins>())
 {
     SetMacroApplying(false);
-    m_builtins->showMessage = [](const std::string &text) { DialogService().ShowMessage(FromUtf8(text)); };
+    // The script's text is shown as it is, never read as mark-up.
+    m_builtins->showMessage = [](const std::string &text) {
+        DialogService().ShowMessage(PlainToMarkup(FromUtf8(text)));
+    };
     m_builtins->processMessages = [] { QCoreApplication::processEvents(); };
     m_builtins->moveToTrash = [](const std::string &file) { return MoveToTrash(FromUtf8(file)); };
     // The host's own handler is the first of the chain; action lists hook in

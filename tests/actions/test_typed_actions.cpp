@@ -211,7 +211,7 @@ TEST(TypedActions, DeclarationsSwitchUsageAndMacroLines)
          "--sw=aFont", "    X('Arial', 12, $123456, True, False, True, False);"},
         {"integer", "", "procedure X(const aInteger:integer);", "--sw=aInteger", "    X(-5);"},
         {"colour", "", "procedure X(const aColor:TColor);", "--sw=aColor", "    X($FF00000F);"},
-        {"double", "", "procedure X(const aDouble:Double);", "--sw=aDouble", "    X(0.3);"},
+        {"double", "", "procedure X(const aDouble:Double);", "--sw=aDouble", "    X(0.30000000000000004);"},
         {"point", "", "procedure X(const x,y:integer);", "--sw=x,y", "    X(3,-4);"},
         {"boolean", "", "procedure X(const aBoolean:Boolean);", "--sw=aBoolean", "    X(True);"},
         {"rect", "", "procedure X(const left,right,top,bottom:integer);", "--sw=aRect", "    X(1,2,3,4);"},
@@ -235,7 +235,7 @@ TEST(TypedActions, NumbersInMacroLines)
     struct {
         double value;
         const char *text;
-    } doubles[] = {{1.5, "1.5"}, {-2.0, "-2"}, {1e20, "1E20"}, {2.5e-6, "2.5E-6"}, {1.0 / 3.0, "0.333333333333333"}};
+    } doubles[] = {{1.5, "1.5"}, {-2.0, "-2"}, {1e20, "1E20"}, {2.5e-6, "2.5E-6"}, {1.0 / 3.0, "0.3333333333333333"}};
     TDoubleAction d;
     d.SetScriptName(QStringLiteral("D"));
     for (const auto &c : doubles) {
@@ -250,6 +250,32 @@ TEST(TypedActions, NumbersInMacroLines)
         StartMacroLines();
         k.SetValue(color);
         EXPECT_EQ(StopMacroLines().value(0).toStdString(), std::string("    K(") + text + ");");
+    }
+}
+
+TEST(TypedActions, TextsInMacroLinesAreScriptLiterals)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"", "''"},
+        {"l'été.mp4", "'l''été.mp4'"},
+        {"''", "''''''"},
+        {"$HOME/a b.mp4", "'$HOME/a b.mp4'"},
+        {"a\nb", "'a'#10'b'"},
+        {"\tx\r\n", "#9'x'#13#10"},
+    };
+    TWidestringAction text;
+    text.SetScriptName(QStringLiteral("T"));
+    TWStringsAction texts;
+    texts.SetScriptName(QStringLiteral("L"));
+    for (const auto &[value, literal] : cases) {
+        SCOPED_TRACE(value);
+        StartMacroLines();
+        text.SetValue(QString::fromUtf8(value));
+        texts.SetValue({QString::fromUtf8(value), QStringLiteral("x")});
+        const QStringList lines = StopMacroLines();
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0].toStdString(), std::string("    T(") + literal + ");");
+        EXPECT_EQ(lines[1].toStdString(), std::string("    L([") + literal + ", 'x']);");
     }
 }
 

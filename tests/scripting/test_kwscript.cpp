@@ -3,6 +3,7 @@
 #include "uKwScript.h"
 #include "uMacro.h"
 #include "uScriptAction.h"
+#include "uDialogService.h"
 #include "uScriptedDialogService.h"
 #include "uWndComponent.h"
 
@@ -193,12 +194,15 @@ TEST(KwScriptTest, BuiltinsUseTheDialogServiceAndTheTrash)
     host.Script << QStringLiteral("  f := findfirst('%1', '*.mp4');").arg(folder);
     host.Script << Lines({"  showmessage(extractfilename(f));",
                           "  if deletefiletorecyclebin(f) then showmessage('trashed');", "  processmessages;",
-                          "end."});
+                          "  showmessage('a < b and c > d');", "end."});
     ASSERT_TRUE(host.Compile()) << host.Messages().join('\n').toStdString();
     ASSERT_TRUE(host.Execute()) << host.Messages().join('\n').toStdString();
-    ASSERT_EQ(dialogs.CountCalls(TScriptedDialogService::Kind::Message), 2);
+    ASSERT_EQ(dialogs.CountCalls(TScriptedDialogService::Kind::Message), 3);
     EXPECT_EQ(dialogs.Calls()[0].text, QStringLiteral("it's $x.mp4"));
     EXPECT_EQ(dialogs.Calls()[1].text, QStringLiteral("trashed"));
+    // Shown as plain text, not read as mark-up.
+    EXPECT_TRUE(MarkupToHtml(dialogs.Calls()[2].text).contains(QStringLiteral("a &lt; b and c &gt; d")))
+        << MarkupToHtml(dialogs.Calls()[2].text).toStdString();
     EXPECT_FALSE(QFile::exists(file.fileName()));
     EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("data/Trash/files/it's $x.mp4"))));
     qunsetenv("XDG_DATA_HOME");

@@ -21,13 +21,15 @@ const struct {
     {"clBtnShadow", -16777216 + 16}, {"clGrayText", -16777216 + 17}, {"clBtnText", -16777216 + 18},
     {"clInactiveCaptionText", -16777216 + 19}, {"clBtnHighlight", -16777216 + 20},
     {"cl3DDkShadow", -16777216 + 21}, {"cl3DLight", -16777216 + 22}, {"clInfoText", -16777216 + 23},
-    {"clInfoBk", -16777216 + 24},
+    {"clInfoBk", -16777216 + 24}, {"clHotLight", -16777216 + 26}, {"clGradientActiveCaption", -16777216 + 27},
+    {"clGradientInactiveCaption", -16777216 + 28}, {"clMenuHighlight", -16777216 + 29},
+    {"clMenuBar", -16777216 + 30},
     // Plain colours, $00BBGGRR.
     {"clBlack", 0x000000}, {"clMaroon", 0x000080}, {"clGreen", 0x008000}, {"clOlive", 0x008080},
     {"clNavy", 0x800000}, {"clPurple", 0x800080}, {"clTeal", 0x808000}, {"clGray", 0x808080},
     {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF}, {"clLime", 0x00FF00}, {"clYellow", 0x00FFFF},
     {"clBlue", 0xFF0000}, {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00}, {"clLtGray", 0xC0C0C0},
-    {"clDkGray", 0x808080}, {"clWhite", 0xFFFFFF}, {"clNone", 0x1FFFFFFF}, {"clDefault", 0x20000000},
+    {"clDkGray", 0x808080}, {"clMedGray", 0xA4A0A0}, {"clWhite", 0xFFFFFF}, {"clNone", 0x1FFFFFFF}, {"clDefault", 0x20000000},
 };
 
 const struct {

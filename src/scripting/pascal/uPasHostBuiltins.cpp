@@ -1,15 +1,20 @@
 #include "uPasHostBuiltins.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fnmatch.h>
 #include <fstream>
 #include <ostream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace dd::pascal {
 
@@ -160,6 +165,61 @@ bool TScriptBuiltins::MoveToTrash(const std::string &file)
     return true;
 }
 
+std::string TScriptBuiltins::MoveFile(const std::string &from, const std::string &to)
+{
+    if (from.empty() || to.empty())
+        return "no file name";
+    // Atomic: fails with EEXIST instead of replacing the target.
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    int error = errno;
+    std::error_code ec;
+    if (error == EINVAL || error == ENOSYS) {
+        // A file system without the no-replace rename: a hard link fails
+        // the same way on an existing target; folders are checked first.
+        if (fs::exists(fs::symlink_status(to, ec)))
+            return std::strerror(EEXIST);
+        if (!fs::is_directory(fs::symlink_status(from, ec))) {
+            if (link(from.c_str(), to.c_str()) == 0) {
+                if (unlink(from.c_str()) == 0)
+                    return {};
+                error = errno;
+                unlink(to.c_str());
+                return std::strerror(error);
+            }
+            error = errno;
+        } else if (std::rename(from.c_str(), to.c_str()) == 0) {
+            return {};
+        } else {
+            error = errno;
+        }
+    }
+    if (error != EXDEV)
+        return std::strerror(error);
+    // Another file system: copy, then delete the source.  The copy never
+    // replaces anything, and a failed copy is removed with the source kept.
+    if (fs::exists(fs::symlink_status(to, ec)))
+        return std::strerror(EEXIST);
+    const fs::file_status status = fs::symlink_status(from, ec);
+    if (ec)
+        return ec.message();
+    if (fs::is_directory(status))
+        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    else if (fs::is_symlink(status))
+        fs::copy_symlink(from, to, ec);
+    else
+        fs::copy_file(from, to, fs::copy_options::none, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove_all(to, ignored);
+        return ec.message();
+    }
+    fs::remove_all(from, ec);
+    if (ec)
+        return "copied, but the source could not be removed: " + ec.message();
+    return {};
+}
+
 bool TScriptBuiltins::Declare(TPascalEngine &engine)
 {
     bool ok = true;
@@ -235,10 +295,9 @@ bool TScriptBuiltins::Declare(TPascalEngine &engine)
         return TValue::Boolean(moveToTrash ? moveToTrash(a[0].s) : MoveToTrash(a[0].s));
     });
     add("procedure renamefile(oldfile,newname:widestring);", [](std::vector<TValue> &a) {
-        std::error_code ec;
-        fs::rename(a[0].s, a[1].s, ec);
-        if (ec)
-            throw TScriptError("Unable to rename '" + a[0].s + "' to '" + a[1].s + "': " + ec.message());
+        const std::string error = MoveFile(a[0].s, a[1].s);
+        if (!error.empty())
+            throw TScriptError("Unable to rename '" + a[0].s + "' to '" + a[1].s + "': " + error);
         return TValue();
     });
     add("function extractfilename(fichier:widestring):widestring;",

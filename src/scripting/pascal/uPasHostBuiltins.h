@@ -33,6 +33,10 @@ public:
     static std::string ExtractFileName(const std::string &file);
     static std::string ExtractFilePath(const std::string &file);
     static std::string ExtractFileExt(const std::string &file);
+    // Renames or moves a file or folder without ever replacing an existing
+    // target; across file systems by copy then delete.  Empty on success,
+    // else the reason.
+    static std::string MoveFile(const std::string &from, const std::string &to);
     // Moves a file to the freedesktop trash of the user ($XDG_DATA_HOME/Trash);
     // false when it cannot.
     static bool MoveToTrash(const std::string &file);

@@ -4,10 +4,39 @@
 #include "uPasStmtNodes.h"
 
 #include <algorithm>
+#include <clocale>
+#include <locale.h>
 #include <new>
 #include <pthread.h>
 
 namespace dd::pascal {
+
+namespace {
+
+// Scripts read and write numbers with "." whatever the user's locale (the
+// program sets the C library's locale from the environment): the engine's
+// thread uses the classic locale while it compiles or runs.
+class TClassicNumbers {
+public:
+    TClassicNumbers()
+    {
+        static const locale_t classic = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        if (classic)
+            m_previous = uselocale(classic);
+    }
+    ~TClassicNumbers()
+    {
+        if (m_previous)
+            uselocale(m_previous);
+    }
+    TClassicNumbers(const TClassicNumbers &) = delete;
+    TClassicNumbers &operator=(const TClassicNumbers &) = delete;
+
+private:
+    locale_t m_previous = locale_t(nullptr);
+};
+
+} // namespace
 
 std::string TCompilerMessage::ToString() const
 {
@@ -20,6 +49,7 @@ TPascalEngine::~TPascalEngine() = default;
 
 bool TPascalEngine::Compile()
 {
+    const TClassicNumbers numbers;
     if (m_running) {
         // A host routine called by the running script asked for a new
         // compilation: the running program must not be replaced under it.
@@ -84,6 +114,7 @@ bool TPascalEngine::Compile()
 
 bool TPascalEngine::Execute()
 {
+    const TClassicNumbers numbers;
     m_lastError.clear();
     m_lastErrorLine = m_lastErrorCol = 0;
     if (m_running) {

@@ -20,6 +20,7 @@ begin
   Paint(clBlue);
   Paint(clCream);
   showmessage(IntToStr(clBtnFace) + ' ' + IntToStr(clMoneyGreen) + ' ' + IntToStr(clSkyBlue));
+  showmessage(IntToStr(clMedGray) + ' ' + IntToStr(clHotLight) + ' ' + IntToStr(clGradientActiveCaption) + ' ' + IntToStr(clGradientInactiveCaption) + ' ' + IntToStr(clMenuHighlight) + ' ' + IntToStr(clMenuBar));
   styles := [fsBold, fsItalic];
   if (fsBold in styles) and not (fsUnderline in styles) then showmessage('font styles');
   mode := spPortable;
@@ -43,6 +44,7 @@ colour $0000FF
 colour $FF0000
 colour $F0FBFF
 -16777201 12639424 15780518
+10789024 -16777190 -16777189 -16777188 -16777187 -16777186
 font styles
 mode 1 of 2
 records 12 10 255
