@@ -1,5 +1,7 @@
 #include "uScriptForm.h"
 
+#include "uDialogService.h"
+#include "uFichierMan.h"
 #include "uImageModules.h"
 #include "uKwBar.h"
 #include "uKwButtons.h"
@@ -11,8 +13,11 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -20,6 +25,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
 #include <stdexcept>
 
 namespace dd {
@@ -85,6 +92,7 @@ TScriptForm::TScriptForm(TKwScript *host, QWidget *parent) : QMainWindow(parent,
     m_images = AcquireQuorlaImages();
     CreateActions();
     CreateControls();
+    CreateFileManager();
     CreateMenus();
     al_script->AddActionsTo(this);
 
@@ -98,9 +106,8 @@ TScriptForm::TScriptForm(TKwScript *host, QWidget *parent) : QMainWindow(parent,
     centralWidget()->setPalette(palette);
     centralWidget()->setAutoFillBackground(true);
 
-    Editor->setText(NewScriptTemplate().join(QLatin1Char('\n')));
-    StatusState->setText(QStringLiteral("New"));
-    ResetColors(kNormalColor);
+    // The page starts on a new script.
+    ficman_script->New();
     SetMemoColor(kMemoResetColor);
 
     TRect bounds{300, 300, 1100, 860};
@@ -273,6 +280,18 @@ void TScriptForm::CreateMenus()
         else
             close();
     });
+    m_scriptsMenu->addAction(ficman_script->naNewFile);
+    m_scriptsMenu->addAction(ficman_script->waOpenFile);
+    m_scriptsMenu->addAction(ficman_script->naPasteFile);
+    m_scriptsMenu->addAction(ficman_script->naSaveFile);
+    m_scriptsMenu->addAction(ficman_script->waSaveFileAs);
+    m_scriptsMenu->addSeparator();
+    m_scriptsMenu->addAction(ficman_script->naParentFolder);
+    m_scriptsMenu->addSeparator();
+    // Shown only while they name an existing file.
+    for (int k = 0; k < 5; ++k)
+        m_scriptsMenu->addAction(ficman_script->naRecent[size_t(k)]);
+    m_scriptsMenu->addSeparator();
     m_scriptsMenu->addAction(m_showHelp);
     m_scriptsMenu->addAction(m_closePage);
 
@@ -281,6 +300,143 @@ void TScriptForm::CreateMenus()
     m_macrosMenu->addAction(naStartMacro);
     m_macrosMenu->addAction(naStopMacro);
     m_macrosMenu->addAction(naExecuteMacro);
+}
+
+void TScriptForm::CreateFileManager()
+{
+    ficman_script = new TFichierMan(this);
+    ficman_script->setObjectName(QStringLiteral("ficman_script"));
+    ficman_script->CreateNew();
+    ficman_script->SetFilter(QStringLiteral("Macro Files (*.txt)|*.txt"));
+    ficman_script->DefaultExtension = QStringLiteral(".txt");
+    ficman_script->NewFileName = QStringLiteral("script.txt");
+    ficman_script->SetRecentLength(50);
+    ficman_script->DeleteExisting = ctAskif;
+    ficman_script->SaveType = ctAskif;
+    ficman_script->SetDragControl(Editor);
+    // A drag of the file starts from the margin only: in the text the mouse
+    // selects.
+    ficman_script->CanStartDrag = [this](QWidget *widget, const QPoint &position) {
+        return widget == Editor->viewport() && position.x() < MarginsWidth();
+    };
+    // Checked before the file becomes the document: a file that cannot be
+    // read never becomes current, so no later save can overwrite it.  Opening
+    // from a drop or a recent entry asks to save a modified script first,
+    // as the open command does.
+    ficman_script->OnTestExtension = [this](const QString &, const QString &fileName) {
+        return CloseQuery() && ReadScript(fileName);
+    };
+    ficman_script->OnOpenFile = [this](const QString &fileName) {
+        LoadEditorText(m_pendingText);
+        m_pendingText.clear();
+        ShowDocumentState(fileName, QStringLiteral("Open"));
+        return true;
+    };
+    ficman_script->OnSaveFile = [this](const QString &fileName) { return WriteScript(fileName); };
+    ficman_script->OnNewFile = [this] {
+        LoadEditorText(NewScriptTemplate().join(QLatin1Char('\n')));
+        ShowDocumentState(ficman_script->CurrentFileName(), QStringLiteral("New"));
+    };
+    connect(Editor, &QsciScintilla::textChanged, this, [this] {
+        if (m_loading)
+            return;
+        ficman_script->SetModified(true);
+        ShowDocumentState(ficman_script->CurrentFileName(), QStringLiteral("Modified"));
+    });
+    // While the editor has the focus Ctrl+V pastes text into it; elsewhere
+    // it pastes a script file.
+    m_pasteShortCut = ficman_script->naPasteFile->ShortCut();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        const bool inEditor = now && (now == Editor || Editor->isAncestorOf(now));
+        ficman_script->naPasteFile->SetShortCut(inEditor ? TShortCut(0) : m_pasteShortCut);
+    });
+    ficman_script->AddActionsTo(this);
+
+    NewBtn->SetAction(ficman_script->naNewFile);
+    openBtn->SetAction(ficman_script->waOpenFile);
+    PasteBtn->SetAction(ficman_script->naPasteFile);
+    SaveAsBtn->SetAction(ficman_script->naSaveFile);
+    ParentFolderBtn->SetAction(ficman_script->naParentFolder);
+}
+
+int TScriptForm::MarginsWidth() const
+{
+    int width = 0;
+    for (int margin = 0; margin < Editor->margins(); ++margin)
+        width += Editor->marginWidth(margin);
+    return width;
+}
+
+void TScriptForm::ShowDocumentState(const QString &fileName, const QString &state)
+{
+    StatusFile->setText(QFileInfo(fileName).fileName());
+    StatusState->setText(state);
+}
+
+void TScriptForm::LoadEditorText(const QString &text)
+{
+    // The recording's text is gone: the recorder must not write into the
+    // new document.
+    if (Recording())
+        StopMacro();
+    m_loading = true;
+    Editor->setText(text);
+    Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    m_loading = false;
+    ClearErrorMarks();
+    ResetColors(kNormalColor);
+}
+
+bool TScriptForm::ReadScript(const QString &fileName)
+{
+    auto refuse = [&](const QString &why) {
+        DialogService().ShowMessage(QStringLiteral("The script ") + PlainToMarkup(fileName)
+                                    + QStringLiteral(" cannot be opened:\n") + PlainToMarkup(why));
+        return false;
+    };
+    // A name that does not survive the conversion to the system's file
+    // names (UTF-8) would open another file, or none.
+    if (QFile::decodeName(QFile::encodeName(fileName)) != fileName || fileName.contains(QChar::ReplacementCharacter))
+        return refuse(QStringLiteral("its name is not valid UTF-8 text"));
+    QFile file(fileName);
+    if (!QFileInfo(fileName).isFile())
+        return refuse(QStringLiteral("it is not a file"));
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return refuse(file.errorString());
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return refuse(QStringLiteral("it is not UTF-8 text"));
+    m_pendingText = text;
+    return true;
+}
+
+bool TScriptForm::WriteScript(const QString &fileName)
+{
+    QSaveFile file(fileName);
+    const QByteArray bytes = Editor->text().toUtf8();
+    if (QFile::decodeName(QFile::encodeName(fileName)) != fileName || !file.open(QIODevice::WriteOnly)
+        || file.write(bytes) != bytes.size() || !file.commit()) {
+        DialogService().ShowMessage(QStringLiteral("The script could not be saved as ") + PlainToMarkup(fileName)
+                                    + QStringLiteral(":\n") + PlainToMarkup(file.errorString()));
+        return false;
+    }
+    ShowDocumentState(fileName, QStringLiteral("Saved"));
+    return true;
+}
+
+bool TScriptForm::CloseQuery()
+{
+    if (!ficman_script->Modified())
+        return true;
+    if (!DialogService().AskYesNo(
+            QStringLiteral("Do you want to save the open file ?\r\nIf not, all changes will be lost")))
+        return true;
+    ficman_script->naSaveFile->Execute();
+    return !ficman_script->Modified();
 }
 
 void TScriptForm::BindPageActions(QAction *help, QAction *page)

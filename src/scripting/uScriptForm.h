@@ -25,6 +25,16 @@
 //     page->BindPageActions(am->caHelp, am->caScript);
 //     page->ForwardKeysTo(mainWindow);   // the main window's keys work here
 //     page->ShowPage(); page->HidePage(); // when caScript changes
+//     // when the main window is asked to close (false: the user kept the
+//     // unsaved script open, so the program stays):
+//     if (!page->CloseQuery()) event->ignore();
+//
+// The page's document commands and recent files are those of its file
+// manager ficman_script (an action list of its own: store it with the
+// preferences so that the recent files and the last script come back).
+// Scripts are UTF-8 text files; one that cannot be read is refused with a
+// message before it becomes the document, and saving writes a temporary
+// file renamed over the old one.
 //
 // The "Scripts" and "Macros" menus are the page's own (ScriptsMenu(),
 // MacrosMenu()); another window may show them too (QMenuBar::addMenu).
@@ -49,6 +59,7 @@ class QsciScintilla;
 namespace dd {
 
 class TImageList;
+class TFichierMan;
 class TKwActionList;
 class TKwBar;
 class TKwButton;
@@ -99,6 +110,10 @@ public:
     // Runs the editor's text; the report is in the messages list.
     void ExecuteScript();
 
+    // Offers to save a modified script (Yes saves, No discards); false when
+    // a save was cancelled or failed, so the script must stay open.
+    bool CloseQuery();
+
     // --- what the application manager keeps for the page
     QString ScriptFolder;
     bool ConserverScript = false;
@@ -109,6 +124,9 @@ public:
     TNopeAction *naExecuteMacro = nullptr;
     TNopeAction *naStartMacro = nullptr;
     TNopeAction *naStopMacro = nullptr;
+
+    // --- the document file manager of the script file
+    TFichierMan *ficman_script = nullptr;
 
     // --- controls
     TKwBar *ScriptBar = nullptr;
@@ -148,6 +166,19 @@ private:
     void CreateActions();
     void CreateControls();
     void CreateMenus();
+    void CreateFileManager();
+    // Reads a script file into m_pendingText; false, after a message, when
+    // it cannot be read or is no UTF-8 text.
+    bool ReadScript(const QString &fileName);
+    // Writes the editor's text through a temporary file; false, after a
+    // message, when it could not be written.
+    bool WriteScript(const QString &fileName);
+    // Replaces the editor's text as a new document (no undo back into the
+    // earlier one, no "Modified").
+    void LoadEditorText(const QString &text);
+    void ShowDocumentState(const QString &fileName, const QString &state);
+    // The width of the editor's margins, where a drag of the file starts.
+    int MarginsWidth() const;
     // The editor and its lexer's categories on `color`.
     void ResetColors(TColor color);
     void SetMemoColor(TColor color);
@@ -166,6 +197,9 @@ private:
     QPointer<QAction> m_pageAction;
     bool m_recording = false;
     bool m_running = false;
+    bool m_loading = false;
+    QString m_pendingText;
+    TShortCut m_pasteShortCut = 0;
 };
 
 } // namespace dd

@@ -337,7 +337,8 @@ bool TFichierMan::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         m_downPosition = mouse->globalPosition().toPoint();
-        m_dragArmed = mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton;
+        m_dragArmed = (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton)
+                      && (!CanStartDrag || CanStartDrag(qobject_cast<QWidget *>(watched), mouse->position().toPoint()));
         break;
     }
     case QEvent::MouseButtonRelease:

@@ -78,6 +78,10 @@ public:
     std::function<void(const QString &fileName)> OnCloseFile;
     std::function<void(const QString &fileName)> OnErrorOpenFile;
     std::function<bool(const QString &lowerExtension, const QString &fileName)> OnTestExtension;
+    // May a press at `position` (in the coordinates of `widget`, the drag
+    // control or its viewport) start a drag of the current file?  Anywhere
+    // when not set.
+    std::function<bool(QWidget *widget, const QPoint &position)> CanStartDrag;
 
     // --- state
     const QString &CurrentFileName() const { return m_currentFileName; }

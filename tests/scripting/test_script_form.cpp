@@ -2,17 +2,23 @@
 // into the editor, running the editor's script, compile errors shown in
 // place, and the page's layout.
 #include "scripting_support.h"
+#include "uFichierMan.h"
 #include "uKwScript.h"
 #include "uMacro.h"
 #include "uScriptAction.h"
 #include "uScriptForm.h"
+#include "uScriptedDialogService.h"
 #include "uWndComponent.h"
 
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -36,12 +42,16 @@ struct TPage {
     TKwActionList player;
     TCheckAction *mute = new TCheckAction(QStringLiteral("caMute"), &player);
     TIntegerAction *volume = new TIntegerAction(QStringLiteral("iaVolume"), &player);
+    TWidestringAction *file = new TWidestringAction(QStringLiteral("waFileName"), &player);
+    TDoubleAction *transparency = new TDoubleAction(QStringLiteral("daInsertTransparency"), &player);
     std::unique_ptr<TScriptForm> page = std::make_unique<TScriptForm>(&host);
 
     TPage()
     {
         mute->SetScriptName(QStringLiteral("Mute"));
         volume->SetScriptName(QStringLiteral("Volume"));
+        file->SetScriptName(QStringLiteral("FileName"));
+        transparency->SetScriptName(QStringLiteral("InsertTransparency"));
         player.SetPascalScript(&host);
         page->al_script->SetPascalScript(&host);
     }
@@ -84,6 +94,146 @@ TEST(ScriptFormTest, RecordingWritesEachChangeIntoTheEditor)
     while (p.page->Editor->text().startsWith(QStringLiteral("//Macro")) && p.page->Editor->isUndoAvailable())
         p.page->Editor->undo();
     EXPECT_EQ(p.page->Editor->text(), QStringLiteral("earlier text"));
+}
+
+// Recorded under a locale that writes "0,5": the lines are script text that
+// compiles and replays the same values.  QLocale::system() is read once at
+// start, so the test runs itself again under that locale.
+TEST(ScriptFormTest, ARecordedMacroReplaysItsValuesUnderACommaLocale)
+{
+    if (qEnvironmentVariable("DD_COMMA_LOCALE_CHILD") != QLatin1String("1")) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+        env.insert(QStringLiteral("DD_COMMA_LOCALE_CHILD"), QStringLiteral("1"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ScriptFormTest.ARecordedMacroReplaysItsValuesUnderACommaLocale")});
+        ASSERT_TRUE(child.waitForFinished(240000));
+        const QString output = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+    ASSERT_EQ(QLocale::system().decimalPoint(), QStringLiteral(","));
+    TPage p;
+    const QString name = QStringLiteral("l'été $HOME\n.mp4");
+    p.page->naStartMacro->Execute();
+    p.mute->Execute();
+    p.volume->SetValue(42);
+    p.file->SetValue(name);
+    p.transparency->SetValue(0.5);
+    p.transparency->SetValue(0.1 + 0.2);
+    p.page->naStopMacro->Execute();
+    EXPECT_EQ(EditorLines(*p.page).mid(3),
+              (QStringList{QStringLiteral("    setMute(True);"), QStringLiteral("    Volume(42);"),
+                           QStringLiteral("    FileName('l''été $HOME'#10'.mp4');"),
+                           QStringLiteral("    InsertTransparency(0.5);"),
+                           QStringLiteral("    InsertTransparency(0.30000000000000004);"), QStringLiteral("end.")}));
+
+    CheckAndApply(p.mute, false);
+    p.volume->SetValue(0);
+    p.file->SetValue(QString());
+    p.transparency->SetValue(0);
+    p.page->naExecuteMacro->Execute();
+    EXPECT_EQ(MemoLines(*p.page).last(), QStringLiteral("*** Succesfully Executed ***"));
+    EXPECT_TRUE(p.mute->Checked());
+    EXPECT_EQ(p.volume->Value(), 42);
+    EXPECT_EQ(p.file->Value(), name);
+    EXPECT_EQ(p.transparency->Value(), 0.1 + 0.2);
+}
+
+// The script file through the page's file manager: the state panels, saving
+// through a temporary file, a file that cannot be read refused before it
+// becomes the document, and the save question.
+TEST(ScriptFormTest, ScriptFilesAndTheirStates)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TScriptedDialogService dialogs;
+    TPage p;
+    TFichierMan &man = *p.page->ficman_script;
+    EXPECT_EQ(p.page->StatusFile->text(), QStringLiteral("script.txt"));
+    EXPECT_EQ(p.page->StatusState->text(), QStringLiteral("New"));
+    EXPECT_EQ(p.page->Editor->text(), TScriptForm::NewScriptTemplate().join(QLatin1Char('\n')));
+    EXPECT_FALSE(man.Modified());
+
+    p.page->Editor->setText(QStringLiteral("begin\n  Volume(3);\nend."));
+    EXPECT_EQ(p.page->StatusState->text(), QStringLiteral("Modified"));
+    EXPECT_TRUE(man.Modified());
+
+    // A new script is saved through the dialog.
+    const QString mine = QDir(dir.path()).filePath(QStringLiteral("l'été $x.txt"));
+    dialogs.QueueSaveName(mine);
+    man.naSaveFile->Execute();
+    EXPECT_EQ(p.page->StatusState->text(), QStringLiteral("Saved"));
+    EXPECT_EQ(p.page->StatusFile->text(), QStringLiteral("l'été $x.txt"));
+    EXPECT_EQ(man.RecentFile(1), mine);
+    EXPECT_TRUE(man.naRecent[0]->isVisible());
+    QFile saved(mine);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("begin\n  Volume(3);\nend."));
+    saved.close();
+
+    // Bytes that are no UTF-8 text: refused with a message, and the open
+    // script stays the document.
+    const QString bad = QDir(dir.path()).filePath(QStringLiteral("bad.txt"));
+    QFile badFile(bad);
+    ASSERT_TRUE(badFile.open(QIODevice::WriteOnly));
+    badFile.write("begin \xff\xfe end.");
+    badFile.close();
+    man.Open(bad);
+    ASSERT_EQ(dialogs.CountCalls(TScriptedDialogService::Kind::Message), 1);
+    EXPECT_TRUE(dialogs.Calls().back().text.contains(QStringLiteral("not UTF-8")));
+    EXPECT_EQ(man.CurrentFileName(), mine);
+    EXPECT_EQ(p.page->Editor->text(), QStringLiteral("begin\n  Volume(3);\nend."));
+
+    // Saved again in place: the old file is replaced whole, no temporary
+    // file is left.
+    p.page->Editor->append(QStringLiteral("\n// more"));
+    man.naSaveFile->Execute();
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("begin\n  Volume(3);\nend.\n// more"));
+    saved.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    // A modified script opened over from a recent entry or a drop asks
+    // first; No discards the changes and the file is read.
+    p.page->Editor->append(QStringLiteral("\n// unsaved"));
+    const QString other = QDir(dir.path()).filePath(QStringLiteral("other.txt"));
+    QFile otherFile(other);
+    ASSERT_TRUE(otherFile.open(QIODevice::WriteOnly));
+    otherFile.write("begin\n  setMute(True);\nend.\n");
+    otherFile.close();
+    dialogs.QueueYesNo(false);
+    man.Open(other);
+    EXPECT_EQ(p.page->Editor->text(), QStringLiteral("begin\n  setMute(True);\nend.\n"));
+    EXPECT_EQ(p.page->StatusState->text(), QStringLiteral("Open"));
+    EXPECT_EQ(p.page->StatusFile->text(), QStringLiteral("other.txt"));
+    EXPECT_FALSE(p.page->Editor->isUndoAvailable());
+
+    // Closing the program with a modified script: Yes saves it.
+    p.page->Editor->append(QStringLiteral("// kept"));
+    dialogs.QueueYesNo(true);
+    EXPECT_TRUE(p.page->CloseQuery());
+    ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(otherFile.readAll().endsWith("// kept"));
+    EXPECT_EQ(dialogs.UnexpectedCalls(), 0);
+}
+
+TEST(ScriptFormTest, CtrlVPastesTextInTheEditorAndAFileElsewhere)
+{
+    TPage p;
+    p.page->show();
+    p.page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.page.get()));
+    const TShortCut paste = p.page->ficman_script->naPasteFile->ShortCut();
+    ASSERT_NE(paste, 0);
+    p.page->Editor->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.page->ficman_script->naPasteFile->ShortCut() == 0; }));
+    p.page->Memo->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.page->ficman_script->naPasteFile->ShortCut() == paste; }));
 }
 
 TEST(ScriptFormTest, StopWithoutStartAddsNothingAndRestartClearsTheLines)
