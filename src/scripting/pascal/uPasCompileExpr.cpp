@@ -52,6 +52,33 @@ private:
     TExprPtr m_e;
 };
 
+// Max / Min of two numbers: integers when both are, else reals.
+class TMinMaxExpr : public TExpr {
+public:
+    TMinMaxExpr(const TType *type, TExprPtr a, TExprPtr b, bool max)
+        : TExpr(type), m_a(std::move(a)), m_b(std::move(b)), m_max(max) {}
+    int64_t EvalInt(TExec &ex) override
+    {
+        int64_t a = m_a->EvalInt(ex), b = m_b->EvalInt(ex);
+        return m_max ? std::max(a, b) : std::min(a, b);
+    }
+    double EvalReal(TExec &ex) override
+    {
+        double a = m_a->EvalReal(ex), b = m_b->EvalReal(ex);
+        return m_max ? (a < b ? b : a) : (b < a ? b : a);
+    }
+    void Eval(TExec &ex, TValue &out) override
+    {
+        if (type->kind == TKind::Real)
+            out.r = EvalReal(ex);
+        else
+            out.i = EvalInt(ex);
+    }
+private:
+    TExprPtr m_a, m_b;
+    bool m_max;
+};
+
 // Succ / Pred of an ordinal; the result keeps the operand's type.
 class TStepExpr : public TExpr {
 public:
@@ -723,6 +750,11 @@ std::vector<TExprPtr> TCompiler::ParseArguments(const std::vector<TParam> &param
         }
         Expect(TTok::RParen);
     }
+    // Parameters left out take their default values.
+    while (out.size() < params.size() && params[out.size()].hasDefault) {
+        const TParam &p = params[out.size()];
+        out.push_back(Coerce(std::make_unique<TConstExpr>(p.defaultType, *p.defaultValue), p.type, at));
+    }
     if (out.size() != params.size())
         FailAt("Invalid number of parameters in call to '" + name + "'", at);
     return out;
@@ -760,6 +792,23 @@ TExprPtr TCompiler::ParseBuiltinCall(TSymbol *sym, const TToken &at)
         FailAt("'" + sym->name + "' cannot be used in an expression", at);
     Expect(TTok::LParen);
     const TToken &argAt = Tok();
+    if (id == TBuiltin::Max || id == TBuiltin::Min) {
+        TExprPtr a = ParseExpression();
+        Expect(TTok::Comma);
+        const TToken &secondAt = Tok();
+        TExprPtr b = ParseExpression();
+        Expect(TTok::RParen);
+        if (!a->type->IsNumeric())
+            FailAt("Type mismatch", argAt);
+        if (!b->type->IsNumeric())
+            FailAt("Type mismatch", secondAt);
+        const bool real = a->type->kind == TKind::Real || b->type->kind == TKind::Real;
+        const TType *t = real ? m_real : SameType(a->type, b->type) ? a->type : m_int64;
+        const bool both = a->IsConst() && b->IsConst();
+        TExprPtr r = std::make_unique<TMinMaxExpr>(t, Coerce(std::move(a), t, argAt), Coerce(std::move(b), t, secondAt),
+                                                   id == TBuiltin::Max);
+        return both ? Fold(std::move(r), argAt) : std::move(r);
+    }
     // High, Low and Length also take a type.
     const TType *typeArg = nullptr;
     TExprPtr e;

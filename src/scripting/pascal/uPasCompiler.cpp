@@ -225,6 +225,7 @@ void TCompiler::DeclareSystem()
         {"Pred", TBuiltin::Pred}, {"Include", TBuiltin::Include}, {"Exclude", TBuiltin::Exclude},
         {"Random", TBuiltin::Random}, {"Exit", TBuiltin::Exit}, {"Break", TBuiltin::Break},
         {"Continue", TBuiltin::Continue}, {"Assigned", TBuiltin::Assigned}, {"Abs", TBuiltin::Abs},
+        {"Max", TBuiltin::Max}, {"Min", TBuiltin::Min},
     };
     for (auto &b : builtins)
         Declare(TSymKind::Builtin, b.name, at)->builtin = b.id;
@@ -567,12 +568,24 @@ void TCompiler::ParseParams(TRoutine &routine)
         } else {
             Fail("Untyped parameters are not supported");
         }
+        TParam param;
+        param.type = t;
+        param.mode = mode;
         if (Accept(TTok::Eq)) {
+            const TToken &defaultAt = Tok();
+            if (param.IsByRef() || names.size() != 1)
+                FailAt("Default parameter values are for one value parameter at a time", defaultAt);
             const TType *dt = nullptr;
-            ParseConstValue(dt); // default values are accepted and ignored
+            param.defaultValue = std::make_shared<TValue>(ParseConstValue(dt));
+            param.defaultType = dt;
+            param.hasDefault = true;
+        } else if (!routine.params.empty() && routine.params.back().hasDefault) {
+            Fail("Default value required for '" + names.front() + "'");
         }
-        for (auto &n : names)
-            routine.params.push_back({n, t, mode});
+        for (auto &n : names) {
+            param.name = n;
+            routine.params.push_back(param);
+        }
     } while (Accept(TTok::Semi));
     Expect(TTok::RParen);
 }

@@ -21,7 +21,7 @@ enum class TSymKind : uint8_t { Const, Type, Var, Routine, Builtin, WithField };
 // Built-in routines whose typing or code the compiler makes itself.
 enum class TBuiltin : uint8_t {
     Inc, Dec, Length, SetLength, High, Low, Ord, Chr, Succ, Pred, Include, Exclude,
-    Random, Exit, Break, Continue, Assigned, Abs,
+    Random, Exit, Break, Continue, Assigned, Abs, Max, Min,
 };
 
 struct TSymbol {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace dd::pascal {
 
@@ -284,6 +285,101 @@ void DecodeTime(TExec &, A a, R)
 }
 void DayOfWeek(TExec &, A a, R r) { r.i = DecodeDateTime(a[0].r).weekDay + 1; }
 
+// --- files and paths ("/" is the delimiter)
+
+bool StatMode(const std::string &path, mode_t type)
+{
+    struct stat info{};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type;
+}
+void FileExists(TExec &, A a, R r) { r.i = StatMode(a[0].s, S_IFREG); }
+void DirectoryExists(TExec &, A a, R r) { r.i = StatMode(a[0].s, S_IFDIR); }
+void ExtractFileDir(TExec &, A a, R r)
+{
+    const std::string &s = a[0].s;
+    size_t slash = s.rfind('/');
+    if (slash == std::string::npos)
+        r.s.clear();
+    else
+        r.s = s.substr(0, slash == 0 ? 1 : slash);
+}
+void IncludeTrailingPathDelimiter(TExec &, A a, R r)
+{
+    r.s = a[0].s;
+    if (r.s.empty() || r.s.back() != '/')
+        r.s += '/';
+}
+
+// --- more text routines
+
+// Sets are 32-byte bitmaps: bit k of byte k / 8 for the k-th enumeration value.
+bool InSet(const TValue &set, int k) { return set.s.size() > size_t(k / 8) && (set.s[size_t(k / 8)] >> (k % 8)) & 1; }
+void StringReplace(TExec &ex, A a, R r)
+{
+    const std::string &s = a[0].s, &from = a[1].s, &to = a[2].s;
+    const bool all = InSet(a[3], 0), ignoreCase = InSet(a[3], 1);
+    if (from.empty()) {
+        r.s = s;
+        return;
+    }
+    // Lower-casing touches ASCII letters only, so positions stay the same.
+    const std::string haystack = ignoreCase ? Lower(s) : s, needle = ignoreCase ? Lower(from) : from;
+    std::string out;
+    size_t at = 0;
+    for (;;) {
+        size_t found = haystack.find(needle, at);
+        if (found == std::string::npos)
+            break;
+        out.append(s, at, found - at);
+        out += to;
+        CheckStringSize(ex, out.size());
+        at = found + from.size();
+        if (!all)
+            break;
+    }
+    out.append(s, at, std::string::npos);
+    r.s = std::move(out);
+}
+void BoolToStr(TExec &, A a, R r)
+{
+    const bool b = a[0].i != 0;
+    r.s = a[1].i ? (b ? "True" : "False") : (b ? "-1" : "0");
+}
+void StrToBool(TExec &, A a, R r)
+{
+    const std::string s = Lower(TrimRightText(TrimLeftText(a[0].s)));
+    int64_t n;
+    double d;
+    if (s == "true")
+        r.i = 1;
+    else if (s == "false")
+        r.i = 0;
+    else if (ParseInteger(s, n))
+        r.i = n != 0;
+    else if (ParseReal(s, d))
+        r.i = d != 0;
+    else
+        RunError("'" + a[0].s + "' is not a valid boolean value");
+}
+void FormatFloat(TExec &, A a, R r) { r.s = FormatFloatText(a[0].s, a[1].r); }
+void FloatToStrF(TExec &, A a, R r) { r.s = FloatToTextF(a[0].r, int(a[1].i), int(a[2].i), int(a[3].i)); }
+
+// --- dates
+
+void StrToDateTimeAs(A a, R r, bool date, bool time, const char *what)
+{
+    if (!TextToDateTime(a[0].s, date, time, r.r))
+        RunError("'" + a[0].s + "' is not a valid " + what);
+}
+void StrToDate(TExec &, A a, R r) { StrToDateTimeAs(a, r, true, false, "date"); }
+void StrToTime(TExec &, A a, R r) { StrToDateTimeAs(a, r, false, true, "time"); }
+void StrToDateTime(TExec &, A a, R r) { StrToDateTimeAs(a, r, true, true, "date and time"); }
+void IsLeapYear(TExec &, A a, R r) { r.i = IsLeap(int(a[0].i)); }
+
+// Ends the run as a success; finally blocks still run, except blocks do not
+// catch it.
+void Halt(TExec &, A, R) { throw TScriptHalt(); }
+
 // Kept in one table so that each heading sits next to the code it runs.
 const struct {
     const char *declaration;
@@ -340,12 +436,29 @@ const struct {
     {"procedure DecodeDate(const DateTime: TDateTime; var Year, Month, Day: Word);", DecodeDate},
     {"procedure DecodeTime(const DateTime: TDateTime; var Hour, Min, Sec, MSec: Word);", DecodeTime},
     {"function DayOfWeek(const DateTime: TDateTime): Integer;", DayOfWeek},
+    {"function FileExists(const FileName: string): Boolean;", FileExists},
+    {"function DirectoryExists(const Directory: string): Boolean;", DirectoryExists},
+    {"function ExtractFileDir(const FileName: string): string;", ExtractFileDir},
+    {"function IncludeTrailingPathDelimiter(const S: string): string;", IncludeTrailingPathDelimiter},
+    {"function StringReplace(const S, OldPattern, NewPattern: string; Flags: TReplaceFlags): string;", StringReplace},
+    {"function BoolToStr(B: Boolean; UseBoolStrs: Boolean = False): string;", BoolToStr},
+    {"function StrToBool(const S: string): Boolean;", StrToBool},
+    {"function FormatFloat(const Format: string; Value: Extended): string;", FormatFloat},
+    {"function FloatToStrF(Value: Extended; Format: TFloatFormat; Precision, Digits: Integer): string;", FloatToStrF},
+    {"function StrToDate(const S: string): TDateTime;", StrToDate},
+    {"function StrToTime(const S: string): TDateTime;", StrToTime},
+    {"function StrToDateTime(const S: string): TDateTime;", StrToDateTime},
+    {"function IsLeapYear(Year: Word): Boolean;", IsLeapYear},
+    {"procedure Halt(ExitCode: Integer = 0);", Halt},
 };
 
 } // namespace
 
 void DeclareRtl(TCompiler &compiler)
 {
+    compiler.AddType("TReplaceFlag", "(rfReplaceAll, rfIgnoreCase)");
+    compiler.AddType("TReplaceFlags", "set of TReplaceFlag");
+    compiler.AddType("TFloatFormat", "(ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency)");
     for (const auto &routine : kRoutines) {
         [[maybe_unused]] bool added = compiler.AddFunction(routine.declaration, nullptr, routine.function);
     }

@@ -39,9 +39,14 @@ namespace {
     RunError("Format '" + format + "' invalid or incompatible with argument");
 }
 
+
+} // namespace
+
 std::string WithThousands(const std::string &digits)
 {
     // digits: optional '-', integer part, optional fraction
+    if (digits.empty())
+        return digits;
     size_t start = digits[0] == '-' ? 1 : 0;
     size_t dot = digits.find('.');
     size_t end = dot == std::string::npos ? digits.size() : dot;
@@ -54,8 +59,6 @@ std::string WithThousands(const std::string &digits)
     }
     return out + digits.substr(end);
 }
-
-} // namespace
 
 // format -> { text | '%' [index ':'] ['-'] [width] ['.' precision] type }
 std::string FormatText(const std::string &format, const TBox *args)

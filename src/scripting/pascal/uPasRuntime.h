@@ -60,6 +60,10 @@ private:
 // Ends a run that went past one of its limits.  Deliberately not a
 // TScriptError: a script's try..except cannot catch it (its finally parts
 // still run), so a runaway loop around a try block ends as well.
+// Thrown by Halt: ends a run as a success.  Not an exception the script can
+// catch (it derives from nothing a handler knows).
+struct TScriptHalt {};
+
 class TScriptLimitError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -158,6 +162,11 @@ struct TParam {
     std::string name;
     const TType *type = nullptr;
     TParamMode mode = TParamMode::Value;
+    // A value parameter's default ("Count: Integer = 1"): a call may leave
+    // out this parameter and every one after it.
+    bool hasDefault = false;
+    const TType *defaultType = nullptr;
+    std::shared_ptr<TValue> defaultValue;
     bool IsByRef() const { return mode == TParamMode::Var || mode == TParamMode::Out; }
 };
 

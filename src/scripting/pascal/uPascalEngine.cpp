@@ -162,6 +162,8 @@ bool TPascalEngine::Execute()
     ex.meter.Start(m_timeLimitMs, m_memoryLimit);
     try {
         Run(ex, m_program->main.get());
+    } catch (const TScriptHalt &) {
+        return true;
     } catch (const TScriptLimitError &e) {
         return failed(e.what());
     } catch (const TScriptError &e) {
