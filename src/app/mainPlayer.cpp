@@ -417,6 +417,12 @@ void TMainForm::Guarded(const char *step, const std::function<void()> &work)
 
 void TMainForm::FormCloseQuery(bool &canClose)
 {
+    // An unsaved script is offered for saving first; a cancelled or failed
+    // save keeps the program running.  After a signal nobody can answer.
+    if (TScriptForm *page = am->ScriptPage(); page && !m_signalClose && !page->CloseQuery()) {
+        canClose = false;
+        return;
+    }
     m_closing = true;
     Guarded("stopping the scan", [this] { box->StopScan(); });
     // A build under way ends first (its finished step returns at once); a
@@ -438,6 +444,7 @@ void TMainForm::CloseFromSignal()
     // Nobody is there to answer a question: without a store nothing is kept.
     static TNoStoreChooser noStore;
     gp->SetModeChooser(&noStore);
+    m_signalClose = true;
     // Whatever dialog is open is cancelled first; its own loop must end
     // before the window can close.
     if (QWidget *modal = QApplication::activeModalWidget()) {

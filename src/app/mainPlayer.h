@@ -251,6 +251,7 @@ private:
     bool m_playControlsWanted = false;
     bool m_resizeAttached = false;
     bool m_closing = false;
+    bool m_signalClose = false; // closing because of a signal: nobody to ask
     bool m_shown = false;
     bool m_painted = false;
     bool m_logOpen = false;
