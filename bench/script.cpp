@@ -1,6 +1,8 @@
-// Script engine benchmark: three programs run through our Pascal engine and
-// the same three through the Lua 5.4 interpreter, in one run.  Prints each
-// time and the ratio engine / Lua (target: at most 3).
+// Script engine benchmark: five programs run through our Pascal engine and
+// the same five through the Lua 5.4 interpreter, in one run.  Prints each
+// time and the ratio engine / Lua (target: at most 1.5).  The host-call
+// program calls a routine of the host (as scripts call the program's
+// actions) where Lua calls a function of its C library.
 //
 //   bench_script [path-to-lua5.4]     (bench/script.sh installs lua5.4 if missing)
 #include "uPascalEngine.h"
@@ -12,6 +14,7 @@
 #include <iostream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -19,6 +22,7 @@ struct TCase {
     const char *name;
     const char *pascal;
     const char *lua;
+    bool hostCalls = false; // declares the host routine Volume
 };
 
 // Each program leaves a check value so both languages are seen to do the
@@ -47,7 +51,28 @@ const TCase kCases[] = {
      "for i = 1, 100000 do local c = string.sub(src, i % 10 + 1, i % 10 + 1)\n"
      "local p = string.find(src, c, 1, true) parts[#parts + 1] = string.sub(src, p, p + 2) end\n"
      "local s = table.concat(parts) assert(#s >= 250000) print(os.clock() - t)\n"},
+    {"accented text, 100,000 words",
+     "var i, n: Integer; s, w: string;\n"
+     "begin s := ''; n := 0;\n"
+     "for i := 1 to 100000 do begin w := 'été' + IntToStr(i mod 10) + ' à l''œil';\n"
+     "if Pos('é3', w) > 0 then Inc(n); s := s + UpperCase(Copy(w, 1, 6)); end;\n"
+     "s := StringReplace(s, 'é', 'e', [rfReplaceAll]);\n"
+     "if (n <> 10000) or (Pos('é', s) > 0) or (Length(s) < 500000) then raise Exception.Create('wrong'); end.\n",
+     "local t = os.clock() local n = 0 local parts = {}\n"
+     "for i = 1, 100000 do local w = 'été' .. tostring(i % 10) .. ' à l\\'œil'\n"
+     "if string.find(w, 'é3', 1, true) then n = n + 1 end parts[#parts + 1] = string.upper(string.sub(w, 1, 6)) end\n"
+     "local s = string.gsub(table.concat(parts), 'é', 'e')\n"
+     "assert(n == 10000 and not string.find(s, 'é', 1, true) and #s >= 500000) print(os.clock() - t)\n"},
+    {"1,000,000 host calls",
+     "var i: Integer;\n"
+     "begin for i := 1 to 1000000 do Volume(i mod 100); end.\n",
+     "local t = os.clock() local f = math.abs local v = 0\n"
+     "for i = 1, 1000000 do v = f(i % 100) end assert(v == 0) print(os.clock() - t)\n",
+     true},
 };
+
+// What the host routine Volume stores.
+int64_t g_volume = 0;
 
 double CpuSeconds()
 {
@@ -60,6 +85,13 @@ double RunPascal(const TCase &c)
 {
     dd::pascal::TPascalEngine engine;
     engine.SetScript(c.pascal);
+    if (c.hostCalls)
+        engine.SetOnCompile([](dd::pascal::TPascalEngine &e) {
+            e.AddFunction("procedure Volume(const aInteger:integer);", [](std::vector<dd::pascal::TValue> &a) {
+                g_volume = a[0].AsInteger();
+                return dd::pascal::TValue();
+            });
+        });
     if (!engine.Compile()) {
         for (auto &m : engine.Messages())
             std::cerr << m.ToString() << "\n";
@@ -113,13 +145,13 @@ int main(int argc, char **argv)
         double theirs = haveLua ? RunLua(lua, c) : -1;
         if (theirs > 0) {
             double ratio = ours / theirs;
-            over += ratio > 3.0;
+            over += ratio > 1.5;
             std::printf("%-26s %10.3f %10.3f %8.2f\n", c.name, ours, theirs, ratio);
         } else {
             std::printf("%-26s %10.3f %10s %8s\n", c.name, ours, "-", "-");
         }
     }
     if (haveLua)
-        std::cout << (over ? "some ratios exceed the target of 3\n" : "every ratio within the target of 3\n");
+        std::cout << (over ? "some ratios exceed the target of 1.5\n" : "every ratio within the target of 1.5\n");
     return 0;
 }
