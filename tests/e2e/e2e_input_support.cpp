@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 // Xlib last: its macros (None, Bool, Status, ...) clash with Qt's names.
 #include "e2e_xlib_p.h"
@@ -351,7 +352,15 @@ bool TXConnection::TypeText(const QString &text)
         return false;
     }
     Display *display = m_impl->display;
+    // The key codes borrowed for the last text are given back now that the
+    // caller has seen it arrive.
+    returnBorrowedKeys(*m_impl);
+    // Every key code the text needs is borrowed before the first key goes
+    // out and kept until the next typing: the program reads the keyboard
+    // mapping from the server when it hears of a change, not as it was at
+    // the change, so a code given back early would type its old meaning.
     const std::optional<TKeyStroke> shift = strokeFor(*m_impl, XK_Shift_L);
+    std::vector<TKeyStroke> strokes;
     for (const char32_t ch : text.toUcs4()) {
         const std::optional<TKeyStroke> stroke = strokeFor(*m_impl, charKeySym(ch));
         if (!stroke || !shift) {
@@ -359,19 +368,16 @@ bool TXConnection::TypeText(const QString &text)
             returnBorrowedKeys(*m_impl);
             return false;
         }
-        if (stroke->shift)
+        strokes.push_back(*stroke);
+    }
+    for (const TKeyStroke &stroke : strokes) {
+        if (stroke.shift)
             fakeKey(display, shift->code, true);
-        fakeKey(display, stroke->code, true);
-        fakeKey(display, stroke->code, false);
-        if (stroke->shift)
+        fakeKey(display, stroke.code, true);
+        fakeKey(display, stroke.code, false);
+        if (stroke.shift)
             fakeKey(display, shift->code, false);
         XSync(display, False);
-        // A borrowed key code is given back only once the program has had
-        // time to read the key with its temporary meaning.
-        if (!m_impl->borrowedKeys.empty()) {
-            QThread::msleep(kClickMs);
-            returnBorrowedKeys(*m_impl);
-        }
     }
     return true;
 }

@@ -149,8 +149,9 @@ public:
     bool KeyDown(const QString &key);
     bool KeyUp(const QString &key);
     // Types every character of `text` as a user would (Shift where the
-    // layout needs it; characters without a key through a spare key code).
-    // "\n" is typed as Return, "\t" as Tab.
+    // layout needs it; characters without a key through a spare key code,
+    // kept borrowed until the next typing or key press, so wait for the text
+    // to arrive before that). "\n" is typed as Return, "\t" as Tab.
     bool TypeText(const QString &text);
 
     // Moves the pointer to `position` in `window`.
