@@ -116,6 +116,8 @@ TScriptForm::TScriptForm(TKwScript *host, QWidget *parent) : QMainWindow(parent,
 
 TScriptForm::~TScriptForm()
 {
+    // The widgets' own destruction moves the focus: this page must not hear it.
+    disconnect(m_focusConnection);
     if (Recording())
         StopMacroLines();
 }
@@ -346,7 +348,7 @@ void TScriptForm::CreateFileManager()
     // While the editor has the focus Ctrl+V pastes text into it; elsewhere
     // it pastes a script file.
     m_pasteShortCut = ficman_script->naPasteFile->ShortCut();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         const bool inEditor = now && (now == Editor || Editor->isAncestorOf(now));
         ficman_script->naPasteFile->SetShortCut(inEditor ? TShortCut(0) : m_pasteShortCut);
     });

@@ -200,6 +200,7 @@ private:
     bool m_loading = false;
     QString m_pendingText;
     TShortCut m_pasteShortCut = 0;
+    QMetaObject::Connection m_focusConnection;
 };
 
 } // namespace dd
