@@ -70,6 +70,11 @@ TEST(TileDrag, TwoSelectedTilesDroppedOnACopyTargetArriveAsTheirExactPaths)
     for (int step = 0; step < 20 && !target.WaitForOutput("enter ", 300); ++step)
         ASSERT_TRUE(x.MoveMouse(*targetWindow, aim + QPoint(step, step)));
     ASSERT_TRUE(target.StandardOutput().contains("enter ")) << target.StandardOutput().toStdString();
+    // A release before the view has heard that the target takes the drag
+    // would cancel it: move on until the target is told of a later place.
+    for (int step = 20; step < 40 && !target.WaitForOutput("over\n", 300); ++step)
+        ASSERT_TRUE(x.MoveMouse(*targetWindow, aim + QPoint(step, step)));
+    ASSERT_TRUE(target.StandardOutput().contains("over\n")) << target.StandardOutput().toStdString();
     ASSERT_TRUE(x.ButtonUp(*targetWindow, aim));
 
     ASSERT_TRUE(target.WaitForOutput("end\n", kEventMs)) << target.StandardOutput().toStdString();

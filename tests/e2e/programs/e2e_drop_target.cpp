@@ -3,6 +3,9 @@
 //   ready
 //   enter <format>,<format>,...   when a drag it can accept comes in
 //   peek <n>                      with --peek: the files it could read then
+//   over                          once per drag, when it is told of a second
+//                                 place: the source has had the answer to
+//                                 the first, so it knows a drop is welcome
 //   drop <copy|move>              at the drop, followed by
 //   file <url>                    each file as an encoded URL (ASCII), and
 //   end
@@ -34,11 +37,19 @@ protected:
     {
         if (!Accept(event))
             return;
+        m_enteredAt = event->position().toPoint();
+        m_overTold = false;
         Print(QStringLiteral("enter ") + event->mimeData()->formats().join(u','));
         if (m_peek)
             Print(QStringLiteral("peek %1").arg(event->mimeData()->urls().size()));
     }
-    void dragMoveEvent(QDragMoveEvent *event) override { Accept(event); }
+    void dragMoveEvent(QDragMoveEvent *event) override
+    {
+        if (Accept(event) && !m_overTold && event->position().toPoint() != m_enteredAt) {
+            m_overTold = true;
+            Print(QStringLiteral("over"));
+        }
+    }
     void dropEvent(QDropEvent *event) override
     {
         if (!Accept(event))
@@ -63,6 +74,8 @@ private:
 
     Qt::DropAction m_wanted;
     bool m_peek;
+    QPoint m_enteredAt;
+    bool m_overTold = false;
 };
 
 } // namespace
