@@ -5,6 +5,7 @@
 #include "uAppIcon.h"
 #include "uBaseCommon.h"
 #include "uBlocsFrame.h"
+#include "uDataVue.h"
 #include "uDecoderPreload.h"
 #include "uDecoderSlots.h"
 #include "uDialogService.h"
@@ -98,7 +99,11 @@ void TMainForm::CreateComponents()
     ViewBar = new TKwBar(this);
     ViewBar->setObjectName(QStringLiteral("ViewBar"));
 
-    // The list: under the data view's place, as wide as it.
+    // The chosen file's metadata, top left; the list under it, as wide.
+    DataFrame = new TDataVue(this);
+    DataFrame->setObjectName(QStringLiteral("DataFrame"));
+    DataFrame->setGeometry(2, kViewBarHeight + 2, kDataFrameWidth, kDataFrameHeight);
+
     Bframe = new TBlocsFrame(this);
     Bframe->setObjectName(QStringLiteral("Bframe"));
     Bframe->setGeometry(2, kViewBarHeight + 2 + kDataFrameHeight + 2, kDataFrameWidth,

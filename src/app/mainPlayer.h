@@ -35,6 +35,7 @@ class TBlocsFrame;
 class TBooleanAction;
 class TBuildThread;
 class TDVMan;
+class TDataVue;
 class TGraphBuilder;
 class TMessageWindow;
 class TCheckAction;
@@ -81,6 +82,7 @@ public:
     TOptionsFrame *OptionsFrame = nullptr;
     TStatusBar *StatusBar = nullptr;
     TKwBar *ViewBar = nullptr;
+    TDataVue *DataFrame = nullptr;
     TBlocsFrame *Bframe = nullptr;
     TVideoFrame *VideoFrame = nullptr;
     TAboutFrame *AboutFrame = nullptr;

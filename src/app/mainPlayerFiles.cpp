@@ -5,6 +5,7 @@
 #include "uAnimatedImage.h"
 #include "uBlocsFrame.h"
 #include "uColor.h"
+#include "uDataVue.h"
 #include "uKwFileBox.h"
 #include "uLog.h"
 #include "uStatusBar.h"
@@ -61,9 +62,13 @@ void TMainForm::TileSelected(int row)
     if (read)
         record->ReadFrom(source);
     source.Close();
-    if (!read)
-        WriteLog(QStringLiteral("Row %1 of the list cannot be read").arg(row));
     m_currentVideo = std::move(record);
+    if (read) {
+        DataFrame->ShowRecord(*m_currentVideo);
+    } else {
+        WriteLog(QStringLiteral("Row %1 of the list cannot be read").arg(row));
+        DataFrame->Clear();
+    }
     VideoFrame->SetCurrentFile(m_currentVideo->ListName, m_currentVideo->Caption);
     VideoFrame->SetPictureSize(m_currentVideo->Width, m_currentVideo->Height);
     UpdateCounts();
@@ -105,6 +110,7 @@ void TMainForm::naViderAfterApply()
     m_pictureShown = false;
     VideoFrame->PanelVideo->hide();
     VideoFrame->SetCurrentFile(QString(), QString());
+    DataFrame->Clear();
     VideoFrame->ShowMessagePage(TVideoFrame::kWelcome);
     m_playControlsWanted = false;
     ShowPlayControls(false);

@@ -5,6 +5,7 @@
 #include "uBlocsFrame.h"
 #include "uColor.h"
 #include "uDecoderSlots.h"
+#include "uDataVue.h"
 #include "uExifTool.h"
 #include "uFolders.h"
 #include "uKwAppliMan.h"
@@ -95,6 +96,9 @@ void TMainForm::AttachWindowHandlers()
 {
     caVideoRight->OnAfterTrueApply = [this] { ApplyVideoSide(true); };
     caVideoRight->OnAfterFalseApply = [this] { ApplyVideoSide(false); };
+    // The summary or the full list; a click on the view's "Exif" panel
+    // toggles it.
+    DataFrame->AttachShowFullExif(caShowFullExif);
 
     waFichierExifTool->OnDefault = [](QString &path) {
         path = DefaultExifToolPath();
@@ -173,6 +177,7 @@ void TMainForm::UpdateLayout()
 {
     ViewBar->setGeometry(0, 0, width(), kViewBarHeight);
     const TMainLayout layout = ComputeMainLayout(LayoutInput());
+    DataFrame->move(layout.DataFrame);
     VideoFrame->setGeometry(layout.VideoFrame);
     GaugeVolume->move(layout.GaugeVolume);
     Bframe->setGeometry(layout.BframeLeft, Bframe->y(), Bframe->width(), std::max(0, layout.BframeHeight));

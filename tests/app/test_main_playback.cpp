@@ -1,11 +1,14 @@
 // The main window playing real files offscreen: the finished step for each
-// build result, the picture turned for an upside-down recording, and a build
-// whose file the user left before it finished.
+// build result, the picture turned for an upside-down recording, a build
+// whose file the user left before it finished, and the chosen file's
+// metadata in the data view.
 #include "app_support.h"
 #include "mainPlayer.h"
 #include "uAnimatedImage.h"
 #include "uBaseCommon.h"
 #include "uDVMan.h"
+#include "uBlocsFrame.h"
+#include "uDataVue.h"
 #include "uGaugeVolume.h"
 #include "uGraphBuilder.h"
 #include "uKwFileBox.h"
@@ -21,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -164,4 +168,34 @@ TEST_F(MainPlayback, ABuildForAFileTheUserLeftShowsNothing)
     // Its graph went with it.
     EXPECT_EQ(form->navman->Graph().FilterCount(), 0);
     EXPECT_NE(StateText(), path);
+}
+
+TEST_F(MainPlayback, TheDataViewShowsTheChosenFilesMetadataUntilTheListIsEmptied)
+{
+    EXPECT_TRUE(form->DataFrame->isVisible());
+    EXPECT_EQ(form->DataFrame->pos(), QPoint(2, 43));
+    const QString path = Give("h264_aac.mp4", QStringLiteral("Clip <b>.mp4"));
+    ASSERT_TRUE(WaitUntil([&] { return form->CurrentVideo().Caption == path; }));
+    const QString summary = form->DataFrame->leLimitedExif->ShownText();
+    EXPECT_TRUE(summary.contains(QStringLiteral("clip <b>.mp4"), Qt::CaseInsensitive)) << summary.toStdString();
+    // The tool's own lines, read by the scan, with their values.
+    EXPECT_TRUE(summary.contains(QRegularExpression(QStringLiteral("Image Width:\\s+\\d+")))) << summary.toStdString();
+    EXPECT_TRUE(form->DataFrame->leLimitedExif->isVisible());
+    EXPECT_FALSE(form->DataFrame->leFullExif->isVisible());
+
+    // The window's setting chooses the full list.
+    form->caShowFullExif->SetChecked(true);
+    EXPECT_TRUE(form->DataFrame->leFullExif->isVisible());
+    EXPECT_FALSE(form->DataFrame->leLimitedExif->isVisible());
+    EXPECT_TRUE(form->DataFrame->leFullExif->ShownText().contains(QStringLiteral("MIME Type")));
+
+    // The data view follows the list to the right of the video.
+    form->caVideoRight->SetChecked(false);
+    EXPECT_EQ(form->DataFrame->pos(), QPoint(form->width() - TMainForm::kDataFrameWidth - 2, 43));
+    EXPECT_EQ(form->Bframe->x(), form->DataFrame->x());
+
+    ASSERT_TRUE(WaitForFinishedStep());
+    form->box->naVider->Execute();
+    EXPECT_TRUE(form->DataFrame->leLimitedExif->ShownText().trimmed().isEmpty());
+    EXPECT_TRUE(form->DataFrame->leFullExif->ShownText().trimmed().isEmpty());
 }
