@@ -70,7 +70,7 @@ void TQuorlaPreferences::SelectBackEnd()
     m_backEnd.reset();
     switch (m_mode) {
     case spRegistre:
-        m_backEnd = std::make_unique<TRegPreferencesMan>(RegistryKey(), true, &Hive());
+        m_backEnd = std::make_unique<TRegPreferencesMan>(RegistryKey(), true, m_hive);
         break;
     case spPortable:
         m_backEnd = std::make_unique<TIniPreferencesMan>(IniFileName(), true);

@@ -5,7 +5,7 @@
 namespace dd {
 
 TRegPreferencesMan::TRegPreferencesMan(const QString &rootPath, bool mayCreate, TSettingsHive *hive)
-    : m_hive(hive ? *hive : SettingsHive()), m_root(rootPath)
+    : m_shared(hive ? nullptr : SharedSettingsHive()), m_hive(hive ? *hive : *m_shared), m_root(rootPath)
 {
     OpenKey(QString(), mayCreate);
 }

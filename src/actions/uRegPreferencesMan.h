@@ -14,8 +14,10 @@ class TSettingsHive;
 
 class TRegPreferencesMan final : public TPreferencesMan {
 public:
-    // Opens the root key `rootPath` of `hive` (the process's hive when null),
-    // creating it when allowed.
+    // Opens the root key `rootPath` of `hive` (the caller's, which must
+    // outlive the back-end) or, when null, of the process's hive, which the
+    // back-end then shares so that installing another one leaves it working.
+    // Creates the root key when allowed.
     TRegPreferencesMan(const QString &rootPath, bool mayCreate, TSettingsHive *hive = nullptr);
     ~TRegPreferencesMan() override;
 
@@ -36,6 +38,7 @@ public:
 private:
     bool Open(const QString &relativePath, bool mayCreate);
 
+    std::shared_ptr<TSettingsHive> m_shared; // the process's hive, when it is the one used
     TSettingsHive &m_hive;
     QString m_root;
     std::unique_ptr<THiveKey> m_key; // the current key; null until one opened

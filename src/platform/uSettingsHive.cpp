@@ -618,27 +618,33 @@ std::mutex &processHiveLock()
     return lock;
 }
 
-std::unique_ptr<TSettingsHive> &processHive()
+std::shared_ptr<TSettingsHive> &processHive()
 {
-    static std::unique_ptr<TSettingsHive> hive;
+    static std::shared_ptr<TSettingsHive> hive;
     return hive;
 }
 
 } // namespace
 
-TSettingsHive &SettingsHive()
+std::shared_ptr<TSettingsHive> SharedSettingsHive()
 {
     std::lock_guard<std::mutex> guard(processHiveLock());
-    std::unique_ptr<TSettingsHive> &hive = processHive();
+    std::shared_ptr<TSettingsHive> &hive = processHive();
     if (!hive)
-        hive = std::make_unique<TSettingsHive>();
-    return *hive;
+        hive = std::make_shared<TSettingsHive>();
+    return hive;
 }
 
-void InstallSettingsHive(std::unique_ptr<TSettingsHive> hive)
+TSettingsHive &SettingsHive()
+{
+    return *SharedSettingsHive();
+}
+
+std::shared_ptr<TSettingsHive> InstallSettingsHive(std::shared_ptr<TSettingsHive> hive)
 {
     std::lock_guard<std::mutex> guard(processHiveLock());
-    processHive() = std::move(hive);
+    std::swap(processHive(), hive);
+    return hive;
 }
 
 } // namespace dd

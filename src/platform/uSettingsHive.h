@@ -175,9 +175,16 @@ private:
 // The process's hive, the one the preferences and decoder settings use.
 // Opened at the default path on first use unless one was installed; main()
 // asks for it at start so that a problem is reported at once.
+//
+// Ownership is shared: whoever keeps the hive beyond one call (a preferences
+// back-end) holds SharedSettingsHive(), so a later InstallSettingsHive leaves
+// it working on the hive it opened.  SettingsHive() is for use within one
+// call and must not be kept.
+std::shared_ptr<TSettingsHive> SharedSettingsHive();
 TSettingsHive &SettingsHive();
 // Replaces the process's hive (tests; nullptr reopens the default at next
-// use).  Key handles of the previous hive keep working on it.
-void InstallSettingsHive(std::unique_ptr<TSettingsHive> hive);
+// use) and returns the previous one, null when none was open.  Holders of
+// the previous hive and its key handles keep working on it.
+std::shared_ptr<TSettingsHive> InstallSettingsHive(std::shared_ptr<TSettingsHive> hive);
 
 } // namespace dd

@@ -4,12 +4,15 @@
 
 #include "uIniPreferencesMan.h"
 #include "uPreferences.h"
+#include "uRegPreferencesMan.h"
 #include "uSettingsHive.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include "support/scoped_hive.h"
 
 using namespace dd;
 
@@ -174,6 +177,26 @@ TEST(Preferences, HiveReadRulesReachTheCaller)
     EXPECT_FALSE(gp.ReadBool("Two", false)) << "a Boolean stored as 2 leaves the default";
     EXPECT_EQ(gp.ReadString("Empty", "default"), "");
     EXPECT_EQ(gp.ReadString("NoZero", ""), "hi");
+}
+
+TEST(Preferences, BackEndOnTheProcessHiveKeepsItWhenAnotherIsInstalled)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString firstFile = dir.filePath("first.db3");
+    test::TScopedHive first(firstFile);
+    TRegPreferencesMan backEnd("Software\\Vantrel\\DoDidove", true);
+    test::TScopedHive second(dir.filePath("second.db3"));
+
+    EXPECT_TRUE(backEnd.WriteString("Name", "kept"));
+    QString value;
+    EXPECT_TRUE(backEnd.ReadString("Name", value));
+    EXPECT_EQ(value, "kept");
+    EXPECT_FALSE(SettingsHive().KeyExists("Software\\Vantrel\\DoDidove")) << "the new hive is left alone";
+    auto key = TSettingsHive(firstFile).OpenKey("Software\\Vantrel\\DoDidove");
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(key->ReadString("Name", value));
+    EXPECT_EQ(value, "kept");
 }
 
 TEST(Preferences, CloseAsksWhereToSaveAndARefusalKeepsTheWindowOpen)

@@ -1,25 +1,15 @@
 #include "app_support.h"
 
-#include "uSettingsHive.h"
-
 namespace dd::test {
 
 TTemporaryHome::TTemporaryHome()
 {
-    for (const char *name : {"XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-        m_saved.append({QByteArray(name), qgetenv(name)});
-    qputenv("XDG_STATE_HOME", m_dir.filePath(QStringLiteral("state")).toUtf8());
-    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
-    InstallSettingsHive(std::make_unique<TSettingsHive>(m_dir.filePath(QStringLiteral("hive.db3"))));
+    m_env.Set("XDG_STATE_HOME", m_dir.filePath(QStringLiteral("state")).toStdString());
+    m_env.Set("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toStdString());
+    m_env.Set("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toStdString());
 }
 
-TTemporaryHome::~TTemporaryHome()
-{
-    InstallSettingsHive(nullptr);
-    for (const auto &[name, value] : m_saved)
-        qputenv(name.constData(), value);
-}
+TTemporaryHome::~TTemporaryHome() = default;
 
 bool TRecordingStore::OpenSection(const QString &name)
 {

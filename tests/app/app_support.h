@@ -6,10 +6,12 @@
 #include "uPrefsInterface.h"
 #include "uScriptedDialogService.h"
 
-#include <QByteArray>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+
+#include "support/scoped_env.h"
+#include "support/scoped_hive.h"
 
 namespace dd::test {
 
@@ -21,7 +23,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QList<QPair<QByteArray, QByteArray>> m_saved;
+    TScopedEnv m_env;
+    TScopedHive m_hive{m_dir.filePath(QStringLiteral("hive.db3"))};
 };
 
 // Records "open NAME", "close", "read NAME", "write NAME" in call order;

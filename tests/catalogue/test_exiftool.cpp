@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/scoped_env.h"
+
 #include <csignal>
 #include <optional>
 #include <thread>
@@ -244,11 +246,9 @@ TEST_F(ExifRunner, NoToolMeansNoRunAndLinesUnchanged)
 TEST(ExifToolPath, SharedDataFolderCopyFirstThenThePath)
 {
     QTemporaryDir dir;
-    const QByteArray saved = qgetenv("XDG_DATA_DIRS");
-    qputenv("XDG_DATA_DIRS", (dir.path() + ":/usr/share").toUtf8());
+    test::TScopedEnv env("XDG_DATA_DIRS", (dir.path() + ":/usr/share").toStdString());
     EXPECT_EQ(DefaultExifToolPath(), QStandardPaths::findExecutable("exiftool"));
     const QString shared = dir.filePath("Vantrel/Exif/exiftool");
     ASSERT_TRUE(test::WriteFile(shared, "#!/bin/sh\n"));
     EXPECT_EQ(DefaultExifToolPath(), shared);
-    qputenv("XDG_DATA_DIRS", saved);
 }

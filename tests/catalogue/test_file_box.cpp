@@ -25,6 +25,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include "support/scoped_env.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -609,7 +611,7 @@ TEST_F(FileBox, ActiveFileIsStoredOnTheMainThread)
 TEST(CatalogueModule, DefaultFileAndFolderChainAndUnreadableDatabase)
 {
     QTemporaryDir dir;
-    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+    test::TScopedEnv env("XDG_DATA_HOME", dir.path().toStdString());
     EXPECT_EQ(TBaseCommon::DefaultDatabaseFile(), dir.path() + "/DoDidove/DoDidove.db3");
     TBaseCommon common;
     QString computed;
@@ -640,7 +642,6 @@ TEST(CatalogueModule, DefaultFileAndFolderChainAndUnreadableDatabase)
     QFile bad(dir.filePath("bad.db3"));
     ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
     EXPECT_EQ(bad.readAll(), QByteArray(4096, 'x'));
-    qunsetenv("XDG_DATA_HOME");
 }
 
 TEST(CatalogueModule, ARelativeNameIsAFileEvenWhenItReadsLikeAUri)

@@ -21,6 +21,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "support/scoped_hive.h"
+
 using namespace dd;
 
 namespace {
@@ -237,7 +239,7 @@ TEST_F(GraphBuild, FrameStepsLandOnTheNeighbouringFrames)
 TEST_F(GraphBuild, PrivateModuleThatDoesNotLoadFailsAndSwitchingBackLeavesNoStaleFilter)
 {
     QTemporaryDir dir;
-    InstallSettingsHive(std::make_unique<TSettingsHive>(dir.filePath("hive.db3")));
+    test::TScopedHive hive(dir.filePath("hive.db3"));
     TScriptedDialogService dialogs; // the missing settings file is told here
     // A splitter module that is no plugin: the private records serve, and
     // their source makes no filter.
@@ -272,7 +274,6 @@ TEST_F(GraphBuild, PrivateModuleThatDoesNotLoadFailsAndSwitchingBackLeavesNoStal
         EXPECT_FALSE(streamError);
         decoders.Shutdown();
     }
-    InstallSettingsHive(nullptr);
 }
 
 TEST_F(GraphBuild, WithoutTheClockTheGraphRunsAsFastAsItDecodes)

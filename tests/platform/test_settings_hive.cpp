@@ -21,6 +21,9 @@
 #include <unistd.h>
 #include <variant>
 
+#include "support/scoped_env.h"
+#include "support/scoped_hive.h"
+
 using namespace dd;
 
 namespace {
@@ -411,33 +414,22 @@ TEST_F(HiveTest, KeyOutlivesItsHiveObject)
 
 TEST(HivePath, FollowsXdgConfigHome)
 {
-    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", "/tmp/cfg");
+    test::TScopedEnv env("XDG_CONFIG_HOME", "/tmp/cfg");
     EXPECT_EQ(TSettingsHive::DefaultPath(), "/tmp/cfg/DoDidove/settings.db3");
-    qputenv("XDG_CONFIG_HOME", "relative/dir"); // not absolute: ignored, as XDG says
+    env.Set("XDG_CONFIG_HOME", "relative/dir"); // not absolute: ignored, as XDG says
     EXPECT_EQ(TSettingsHive::DefaultPath(), QDir::homePath() + "/.config/DoDidove/settings.db3");
-    qunsetenv("XDG_CONFIG_HOME");
+    env.Unset("XDG_CONFIG_HOME");
     EXPECT_EQ(TSettingsHive::DefaultPath(), QDir::homePath() + "/.config/DoDidove/settings.db3");
-    if (wasSet)
-        qputenv("XDG_CONFIG_HOME", saved);
 }
 
 TEST(HivePath, ProcessHiveOpensInXdgConfigHome)
 {
     QTemporaryDir dir;
-    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
-    InstallSettingsHive(nullptr);
+    test::TScopedEnv env("XDG_CONFIG_HOME", dir.path().toStdString());
+    test::TScopedHive hive(nullptr);
     EXPECT_TRUE(SettingsHive().IsUsable());
     EXPECT_EQ(SettingsHive().FilePath(), dir.filePath("DoDidove/settings.db3"));
     EXPECT_TRUE(QFile::exists(dir.filePath("DoDidove/settings.db3")));
-    InstallSettingsHive(nullptr);
-    if (wasSet)
-        qputenv("XDG_CONFIG_HOME", saved);
-    else
-        qunsetenv("XDG_CONFIG_HOME");
 }
 
 // ---- two processes -------------------------------------------------------------

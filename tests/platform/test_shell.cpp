@@ -21,8 +21,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include <map>
-#include <optional>
+#include "support/scoped_env.h"
 
 using namespace dd;
 
@@ -34,37 +33,6 @@ void PrintTo(const QString &s, std::ostream *os)
 
 namespace {
 
-// Sets environment variables for one scope and restores them after.
-class TEnvOverride {
-public:
-    ~TEnvOverride()
-    {
-        for (const auto &[name, value] : m_saved) {
-            if (value)
-                qputenv(name.c_str(), *value);
-            else
-                qunsetenv(name.c_str());
-        }
-    }
-    void Set(const char *name, const QString &value)
-    {
-        Save(name);
-        qputenv(name, value.toUtf8());
-    }
-    void Unset(const char *name)
-    {
-        Save(name);
-        qunsetenv(name);
-    }
-
-private:
-    void Save(const char *name)
-    {
-        if (m_saved.count(name) == 0)
-            m_saved[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
-    }
-    std::map<std::string, std::optional<QByteArray>> m_saved;
-};
 
 bool writeFile(const QString &path, const QByteArray &content = "data")
 {
@@ -125,9 +93,9 @@ TEST(Trash, MovesFilesAndFoldersIntoTheUsersTrash)
     ASSERT_TRUE(root.isValid());
     // The trash of the file system that holds the home folder lives in
     // $XDG_DATA_HOME; both point into the temporary folder.
-    TEnvOverride env;
-    env.Set("HOME", root.path());
-    env.Set("XDG_DATA_HOME", root.filePath("data"));
+    test::TScopedEnv env;
+    env.Set("HOME", root.path().toStdString());
+    env.Set("XDG_DATA_HOME", root.filePath("data").toStdString());
     ASSERT_TRUE(QDir().mkpath(root.filePath("data")));
     ASSERT_TRUE(QDir().mkpath(root.filePath("a")));
     ASSERT_TRUE(QDir().mkpath(root.filePath("b")));
@@ -185,9 +153,9 @@ TEST(Trash, ADataFolderThatDoesNotExistYetStillGetsTheTrash)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    TEnvOverride env;
-    env.Set("HOME", root.path());
-    env.Set("XDG_DATA_HOME", root.filePath("data")); // not created
+    test::TScopedEnv env;
+    env.Set("HOME", root.path().toStdString());
+    env.Set("XDG_DATA_HOME", root.filePath("data").toStdString()); // not created
     const QString victim = root.filePath("clip.mp4");
     ASSERT_TRUE(writeFile(victim, "x"));
     const QString cwd = QDir::currentPath();
@@ -346,8 +314,8 @@ TEST(Desktop, ShowInFileManagerAsksTheFileManagerOrOpensTheFolder)
     ASSERT_TRUE(bus.waitForReadyRead(5000));
     const QByteArray address = bus.readLine().trimmed();
     ASSERT_FALSE(address.isEmpty());
-    TEnvOverride env;
-    env.Set("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(address));
+    test::TScopedEnv env;
+    env.Set("DBUS_SESSION_BUS_ADDRESS", address.toStdString());
 
     const QString file = dir.filePath(QString::fromUtf8("clip 'é' $x #1.mp4"));
     ASSERT_TRUE(writeFile(file));
@@ -391,9 +359,9 @@ TEST(Folders, FollowTheXdgVariables)
     ASSERT_TRUE(QDir().mkpath(config));
     ASSERT_TRUE(QDir().mkpath(home + "/Mes documents"));
     ASSERT_TRUE(QDir().mkpath(home + QString::fromUtf8("/Vidéos")));
-    TEnvOverride env;
-    env.Set("HOME", home);
-    env.Set("XDG_CONFIG_HOME", config);
+    test::TScopedEnv env;
+    env.Set("HOME", home.toStdString());
+    env.Set("XDG_CONFIG_HOME", config.toStdString());
     const QString dirs = config + "/user-dirs.dirs";
     ASSERT_TRUE(writeFile(dirs, QString::fromUtf8("# written by xdg-user-dirs-update\n"
                                                   "XDG_DOCUMENTS_DIR=\"$HOME/Mes documents\"\n"
@@ -409,7 +377,7 @@ TEST(Folders, FollowTheXdgVariables)
     ASSERT_TRUE(writeFile(dirs, "XDG_VIDEOS_DIR=\"$HOME/Gone\"\n"));
     EXPECT_EQ(VideosFolder(), QString());
 
-    env.Set("XDG_DATA_HOME", root.filePath("data"));
+    env.Set("XDG_DATA_HOME", root.filePath("data").toStdString());
     EXPECT_EQ(PerUserDataFolder(), root.filePath("data"));
     env.Set("XDG_DATA_HOME", "relative/data"); // invalid: ignored
     EXPECT_EQ(PerUserDataFolder(), home + "/.local/share");

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/scoped_env.h"
+
 #include <thread>
 #include <vector>
 
@@ -121,10 +123,8 @@ TEST(Log, LinesFromSeveralThreadsStayWhole)
 
 TEST(Log, DefaultFileLiesInTheStateFolder)
 {
-    const QByteArray saved = qgetenv("XDG_STATE_HOME");
-    qputenv("XDG_STATE_HOME", "/tmp/some-state");
+    test::TScopedEnv env("XDG_STATE_HOME", "/tmp/some-state");
     EXPECT_EQ(DefaultLogFileName(), QStringLiteral("/tmp/some-state/dodidove/DoDidove.txt"));
-    qputenv("XDG_STATE_HOME", "relative/state"); // not absolute: ignored
+    env.Set("XDG_STATE_HOME", "relative/state"); // not absolute: ignored
     EXPECT_TRUE(DefaultLogFileName().endsWith(QStringLiteral("/.local/state/dodidove/DoDidove.txt")));
-    qputenv("XDG_STATE_HOME", saved);
 }

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/scoped_env.h"
+
 namespace dd {
 namespace {
 
@@ -181,7 +183,7 @@ TEST(KwScriptTest, BuiltinsUseTheDialogServiceAndTheTrash)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    qputenv("XDG_DATA_HOME", QDir(dir.path()).filePath(QStringLiteral("data")).toUtf8());
+    test::TScopedEnv env("XDG_DATA_HOME", QDir(dir.path()).filePath(QStringLiteral("data")).toStdString());
     QFile file(QDir(dir.path()).filePath(QStringLiteral("it's $x.mp4")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
@@ -205,7 +207,6 @@ TEST(KwScriptTest, BuiltinsUseTheDialogServiceAndTheTrash)
         << MarkupToHtml(dialogs.Calls()[2].text).toStdString();
     EXPECT_FALSE(QFile::exists(file.fileName()));
     EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("data/Trash/files/it's $x.mp4"))));
-    qunsetenv("XDG_DATA_HOME");
 }
 
 TEST(KwScriptTest, AScriptCannotRecompileTheHostWhileItRuns)

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "support/scoped_env.h"
+
 namespace dd::pascal::test {
 namespace {
 
@@ -24,7 +26,7 @@ TEST_P(CorpusTest, OutputMatchesExpectation)
     fs::remove_all(dir);
     fs::create_directories(dir);
     // deletefiletorecyclebin moves files into this folder's trash.
-    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    dd::test::TScopedEnv env("XDG_DATA_HOME", (dir / "data").string());
 
     std::ostringstream out;
     TPascalEngine engine;
