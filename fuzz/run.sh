@@ -8,7 +8,8 @@
 # $DODIDOVE_FUZZ_BUILD), installing clang and its runtime libraries first
 # when they are missing, then runs each target (every one unless some are
 # named) for SECONDS, one after the other.  Each target starts from its
-# seeds in fuzz/corpus/<target> plus what earlier runs found (kept in
+# seeds in fuzz/corpus/<target> (and the test corpus some targets share, see
+# more_seeds below) plus what earlier runs found (kept in
 # build-fuzz/corpus/<target>), with fuzz/dict/<target>.dict when there is one.
 #
 # Prints per target the inputs run, executions per second, coverage (edges
@@ -89,6 +90,10 @@ cpu_ms_per_run() {
     BEGIN { printf "%d\n", (ms(b) - ms(a)) / 3 }'
 }
 
+# Seed folders a target shares with the ordinary tests, beside its own
+# fuzz/corpus/<target>; fuzz/CMakeLists.txt replays the same folders.
+declare -A more_seeds=([pascal]=tests/scripting/pascal/corpus)
+
 failed=0
 summary=()
 for t in "${targets[@]}"; do
@@ -121,7 +126,9 @@ for t in "${targets[@]}"; do
     # The work corpus comes first: new inputs are written there, never into
     # the committed seeds.
     set +e
-    (cd "$findings" && "$exe" "${options[@]}" "$corpus" "$root/fuzz/corpus/$t") >"$log.part" 2>&1
+    seeds=("$root/fuzz/corpus/$t")
+    [ -z "${more_seeds[$t]:-}" ] || seeds+=("$root/${more_seeds[$t]}")
+    (cd "$findings" && "$exe" "${options[@]}" "$corpus" "${seeds[@]}") >"$log.part" 2>&1
     rc=$?
     set -e
     cat "$log.part" >>"$log"

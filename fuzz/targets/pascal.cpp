@@ -53,9 +53,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     if (!mkdtemp(folder))
         std::abort();
     g_includeDir = folder;
-    std::ofstream(g_includeDir + "/common.inc") << "const IncludedValue = 7;\n{$DEFINE FROM_INCLUDE}\n"
-                                                   "function Twice(n: Integer): Integer;\n"
-                                                   "begin Result := n * 2; end;\n";
+    // The same file under both names the seeds include it by: "common.inc"
+    // and, as the engine's test corpus does, "inc/common.inc".
+    const char *const include = "const IncludedValue = 7;\n{$DEFINE FROM_INCLUDE}\n"
+                                "function Twice(n: Integer): Integer;\n"
+                                "begin Result := n * 2; end;\n";
+    std::ofstream(g_includeDir + "/common.inc") << include;
+    fs::create_directory(g_includeDir + "/inc");
+    std::ofstream(g_includeDir + "/inc/common.inc") << include;
     std::atexit([] { std::filesystem::remove_all(g_includeDir); });
     return 0;
 }
