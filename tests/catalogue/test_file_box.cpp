@@ -27,6 +27,10 @@
 
 #include "support/scoped_env.h"
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +56,7 @@ class FileBox : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        m_leftovers.Path = QFile::encodeName(m_dir.path()).toStdString();
         SetExifToolPath(DefaultExifToolPath());
         ASSERT_TRUE(m_common.OpenDatabase(m_dir.filePath("db/catalogue.db3")));
         m_box.CreateNew();
@@ -102,6 +107,18 @@ protected:
         ASSERT_TRUE(record.Insert());
     }
 
+    // QTemporaryDir removes by QString names and so leaves the names that are
+    // not UTF-8 (and the folders holding them) behind; what it left is removed
+    // by its bytes once it is done.
+    struct TRemoveByBytes {
+        std::string Path;
+        ~TRemoveByBytes()
+        {
+            std::error_code ignored;
+            if (!Path.empty())
+                std::filesystem::remove_all(Path, ignored);
+        }
+    } m_leftovers; // declared first: it runs after m_dir's destructor
     QTemporaryDir m_dir;
     TBaseCommon m_common;
     TKwFileBox m_box;
