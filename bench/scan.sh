@@ -4,6 +4,11 @@
 # the same folder, in the same run.  The two alternate, three rounds each, and
 # the medians are compared (target: a ratio of at most 1.0).
 #
+# exiftool -r reads only the files whose extension it knows, and it does not
+# know ".lrf", which the catalogue accepts; the reference is told to read those
+# too (-ext+ LRF), so both read the same 500 files.  The number of files each
+# read is printed.
+#
 # Where the time goes is printed too: the processor time of each (the tool's
 # own work is the same file by file in both), and dodidove-scan without the
 # tool (walking the folders, reading the file system, storing the rows and
@@ -58,19 +63,21 @@ scan_fresh() {
 
 : >"$work/ref"; : >"$work/ours"; : >"$work/own"
 for round in 1 2 3; do
-  measure "$work/ref" exiftool -r "$media"
+  measure "$work/ref" exiftool -r -ext+ LRF "$media"
   measure "$work/ours" scan_fresh
   measure "$work/own" scan_fresh --exiftool ""
 done
 scan_fresh >"$work/scan.out"
 listed=$(tail -n 1 "$work/scan.out")
+read_by_tool=$(exiftool -r -ext+ LRF "$media" 2>/dev/null | sed -n 's/^ *\([0-9]*\) image files read$/\1/p')
 
 median() { sort -n -k"$2" "$1" | sed -n 2p | cut -d' ' -f"$2"; }
 ref_wall=$(median "$work/ref" 1); ref_cpu=$(median "$work/ref" 2)
 our_wall=$(median "$work/ours" 1); our_cpu=$(median "$work/ours" 2)
 own_wall=$(median "$work/own" 1); own_cpu=$(median "$work/own" 2)
-printf 'files: 500 (%s), cores: %s, load: %s\n' "$listed" "$(nproc)" "$(cut -d' ' -f1 /proc/loadavg)"
-printf 'exiftool -r:             %6.2f s wall  %6.2f s cpu\n' "$ref_wall" "$ref_cpu"
+printf 'files: 500 (%s; read by exiftool -r: %s), cores: %s, load: %s\n' "$listed" "$read_by_tool" "$(nproc)" \
+  "$(cut -d' ' -f1 /proc/loadavg)"
+printf 'exiftool -r -ext+ LRF:   %6.2f s wall  %6.2f s cpu\n' "$ref_wall" "$ref_cpu"
 printf 'dodidove-scan:           %6.2f s wall  %6.2f s cpu\n' "$our_wall" "$our_cpu"
 printf 'dodidove-scan, no tool:  %6.2f s wall  %6.2f s cpu\n' "$own_wall" "$own_cpu"
 printf 'ratio: %.2f (target <= 1.0)\n' "$(echo "$our_wall / $ref_wall" | bc -l)"

@@ -17,6 +17,10 @@ namespace {
 // Requests queued in one process: one being worked on and the next ones, so
 // the tool never waits for the worker.
 constexpr int kQueuedPerProcess = 3;
+// A second process costs a start of the tool (about 0.15 s of processor
+// time, more than 30 files' work); it is started only for a backlog of files
+// long enough to gain from a second core.
+constexpr int kSecondProcessBacklog = 32;
 
 } // namespace
 
@@ -122,6 +126,11 @@ TExifBatchPool::TExifBatchPool()
 
 TExifBatchPool::~TExifBatchPool() = default;
 
+int TExifBatchPool::ProcessCount() const
+{
+    return int(std::count_if(m_batches.begin(), m_batches.end(), [](const auto &batch) { return batch->Alive(); }));
+}
+
 qint64 TExifBatchPool::FirstProcessId() const
 {
     for (const auto &batch : m_batches)
@@ -161,8 +170,10 @@ void TExifBatchPool::TopUp()
 {
     while (!m_announced.empty()) {
         TExifBatch *target = LeastLoaded();
-        // A second process only once the first has work queued.
-        if ((!target || target->InFlight() > 0) && int(m_batches.size()) < m_maxProcesses)
+        // A second process only once the first has work queued and enough
+        // files wait behind it.
+        if ((!target || (target->InFlight() > 0 && int(m_announced.size()) >= kSecondProcessBacklog))
+            && int(m_batches.size()) < m_maxProcesses)
             if (TExifBatch *started = StartBatch())
                 target = started;
         if (!target || target->InFlight() >= kQueuedPerProcess)

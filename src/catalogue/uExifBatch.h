@@ -9,7 +9,7 @@
 // two thread wake-ups per file, which a loaded machine makes slow.  So the
 // session keeps a few requests queued ahead in each process (the files the
 // worker said it will ask for next) and runs up to two processes, one per
-// core.  Everything here runs on the session's thread.
+// core; the second only while many files wait.  Everything here runs on the session's thread.
 
 #include <QByteArray>
 #include <QHash>
@@ -85,6 +85,8 @@ public:
     // Nothing announced will be asked for any more.
     void Forget();
     qint64 FirstProcessId() const;
+    // The batch processes running.
+    int ProcessCount() const;
 
 private:
     TExifBatch *StartBatch();

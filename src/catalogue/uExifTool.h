@@ -36,8 +36,8 @@ bool RunExifTool(const QString &fileName, QStringList &lines);
 class TExifBatchPool;
 
 // Gives the creating thread batch-mode exiftool processes for as long as the
-// session lives (started at the first run): one, or two on a machine with
-// two cores or more.  Sessions nest; each must be destroyed on the thread
+// session lives (started at the first run): one, and a second on a machine
+// with two cores or more while a long list of announced files waits.  Sessions nest; each must be destroyed on the thread
 // that created it.
 class TExifToolSession {
 public:

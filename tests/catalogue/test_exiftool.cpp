@@ -1,10 +1,11 @@
 // exiftool: the tag lookup and the two mark-up texts on captured output, and
 // the runner on real files with the real tool: batch and one-shot runs agree,
-// odd names reach the tool intact, a dead batch process falls back, a hung
+// a second process only for a long backlog, odd names reach the tool intact, a dead batch process falls back, a hung
 // tool is killed.
 
 #include "catalogue_support.h"
 
+#include "uExifBatch.h"
 #include "uExifText.h"
 #include "uExifTool.h"
 
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "support/scoped_env.h"
@@ -166,6 +168,30 @@ TEST_F(ExifRunner, AnnouncedFilesAnswerTheirOwnLinesInAnyOrder)
     session.Forget();
     for (int i : {6, 3, 1})
         EXPECT_EQ(name(files[i]), QString("c%1.mp4").arg(i));
+}
+
+TEST_F(ExifRunner, ASecondProcessOnlyForALongBacklog)
+{
+    const QString clip = m_dir.filePath("clip.mp4");
+    ASSERT_TRUE(test::MakeClip(clip));
+    QStringList files;
+    for (int i = 0; i < 45; ++i) {
+        files << m_dir.filePath(QString("c%1.mp4").arg(i));
+        ASSERT_TRUE(QFile::copy(clip, files.last()));
+    }
+    TExifToolSession session;
+    auto runAll = [&](const QStringList &some) {
+        session.Announce(some);
+        for (const QString &file : some) {
+            QStringList lines;
+            ASSERT_TRUE(RunExifTool(file, lines));
+            EXPECT_EQ(GetTagValue("File Name", lines), QFileInfo(file).fileName());
+        }
+    };
+    runAll(files.mid(0, 5));
+    EXPECT_EQ(session.Pool().ProcessCount(), 1) << "a few files pay one start of the tool";
+    runAll(files.mid(5));
+    EXPECT_EQ(session.Pool().ProcessCount(), std::min(2, QThread::idealThreadCount()));
 }
 
 TEST_F(ExifRunner, OddNamesReachTheToolIntact)
