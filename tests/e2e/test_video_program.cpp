@@ -1,5 +1,6 @@
 // The video window of the real program: the picture flipped by its key, the
-// full-screen and external windows opened and closed by theirs.  The clip
+// full-screen and external windows opened and closed by theirs, a DV file's
+// recording date on the picture and a 16:9 DV file's shape.  The clip
 // plays to its end, after which the player waits paused on its first
 // picture, so the grabs compare still pictures.
 #include "e2e_support.h"
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace dd::e2e {
@@ -70,6 +72,38 @@ int Unmirrored(const QImage &before, const QImage &flipped, const QRect &picture
     return count;
 }
 
+// The picture's rectangle in a grab of the window: the rows and the columns
+// mostly made of strong colour (the test clips' colour bars fill the whole
+// picture; the tool bar's icons and the coloured texts of the window are
+// far shorter runs).
+QRect PictureRect(const QImage &rgb)
+{
+    const auto strong = [&](int x, int y) {
+        const QColor c = QColor::fromRgb(rgb.pixel(x, y));
+        return c.hsvSaturation() > 120 && c.value() > 80;
+    };
+    int top = -1, bottom = -1, left = -1, right = -1;
+    for (int y = 0; y < rgb.height(); ++y) {
+        int count = 0;
+        for (int x = 0; x < rgb.width(); ++x)
+            count += strong(x, y) ? 1 : 0;
+        if (count > 300) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    for (int x = 0; x < rgb.width(); ++x) {
+        int count = 0;
+        for (int y = 0; y < rgb.height(); ++y)
+            count += strong(x, y) ? 1 : 0;
+        if (count > 200) {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    }
+    return top < 0 || left < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 // Keeps the image for a look when DODIDOVE_E2E_SHOTS names a folder.
 void KeepShot(const QImage &image, const char *name)
 {
@@ -92,12 +126,13 @@ protected:
     // Starts the program on a copy of the fixture and waits until it rests
     // on the first picture after playing the clip once: a picture, then a
     // still window for longer than the whole clip lasts.
-    std::optional<unsigned long> StartPaused(TProgramRun &run, const char *fixture, QImage &still)
+    std::optional<unsigned long> StartPaused(TProgramRun &run, const char *fixture, QImage &still,
+                                             const QStringList &switches = {})
     {
         const QString clip = home.filePath(QLatin1String(fixture));
         QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/") + QLatin1String(fixture), clip);
         QString error;
-        if (!run.Start({clip}, xvfb.Display(), error)) {
+        if (!run.Start(switches + QStringList{clip}, xvfb.Display(), error)) {
             ADD_FAILURE() << error.toStdString();
             return std::nullopt;
         }
@@ -189,6 +224,52 @@ TEST_F(VideoProgram, FlipFullScreenAndExternalWindowFromTheirKeys)
     ASSERT_TRUE(external);
     EXPECT_FALSE(x.Geometry(*external).isEmpty());
     EXPECT_FALSE(run.Crashed());
+}
+
+// A DV file shows its recording date and time code in the lower left of the
+// picture; the command-line switch of the video manager's action that turns
+// them off takes them away, and leaves the rest of the window as it was.
+TEST_F(VideoProgram, DVRecordingDateInTheLowerLeftUntilTurnedOff)
+{
+    QImage withDate, without;
+    for (const bool on : {true, false}) {
+        TProgramRun run;
+        const auto window = StartPaused(run, "dv_pal.mp4", on ? withDate : without,
+                                        on ? QStringList{} : QStringList{QStringLiteral("-insertdvcodes")});
+        ASSERT_TRUE(window);
+        // A close by signal asks nothing, so the next run finds its own window.
+        ASSERT_TRUE(run.Signal(SIGTERM));
+        ASSERT_TRUE(run.WaitForExit(kStartMs));
+        EXPECT_FALSE(run.Crashed()) << run.StandardError().toStdString();
+    }
+    KeepShot(withDate, "dv_date_on");
+    KeepShot(without, "dv_date_off");
+    withDate = withDate.convertToFormat(QImage::Format_RGB32);
+    without = without.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(withDate.size(), without.size());
+
+    const QRect picture = PictureRect(without);
+    ASSERT_GT(picture.width(), 300);
+    EXPECT_NEAR(double(picture.width()) / picture.height(), 4.0 / 3.0, 0.04);
+    EXPECT_EQ(PictureRect(withDate), picture);
+    const QRect date = ChangedRect(withDate, without);
+    ASSERT_GT(date.width() * date.height(), 4000) << "no recording date on the picture";
+    EXPECT_TRUE(picture.contains(date));
+    EXPECT_LT(date.center().x(), picture.center().x());
+    EXPECT_GT(date.top(), picture.center().y());
+}
+
+// A DV file flagged 16:9 fills a 16:9 rectangle, where the same file's 4:3
+// sibling fills a 4:3 one (above).
+TEST_F(VideoProgram, WideDVShowsAWidePicture)
+{
+    TProgramRun run;
+    QImage still;
+    ASSERT_TRUE(StartPaused(run, "dv_wide.mp4", still));
+    KeepShot(still, "dv_wide");
+    const QRect picture = PictureRect(still.convertToFormat(QImage::Format_RGB32));
+    ASSERT_GT(picture.width(), 300);
+    EXPECT_NEAR(double(picture.width()) / picture.height(), 16.0 / 9.0, 0.05);
 }
 
 } // namespace
