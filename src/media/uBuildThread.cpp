@@ -76,6 +76,7 @@ void TBuildThread::run()
             pending = m_pendingPath;
         }
         if (!pending.isEmpty()) {
+            m_building = true;
             TMessageWindow::SendMessage(m_mainWindow, WM_BUILD_START);
             QString path;
             {
@@ -100,6 +101,7 @@ void TBuildThread::run()
                 ++m_builds;
             }
             TMessageWindow::SendMessage(m_mainWindow, WM_BUILD_FINISHED, result);
+            m_building = false;
         }
         std::unique_lock lock(m_lock);
         m_event.wait(lock, [&] { return m_signalled || m_terminated; });

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QThread>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,9 @@ public:
     QString BuildingPath() const;
     std::uint8_t LastResult() const;
     int BuildCount() const;
+    // True from just before the start step is sent until the finished step
+    // has returned.  Any thread.
+    bool Building() const { return m_building; }
 
     // Signals the event, asks the thread to end and waits for it, letting the
     // main thread's events run (the thread may be waiting for a step).
@@ -60,6 +64,7 @@ private:
     QString m_buildingPath;    // under m_lock
     std::uint8_t m_result = 0; // under m_lock
     int m_builds = 0;          // under m_lock
+    std::atomic<bool> m_building{false};
 };
 
 } // namespace dd

@@ -5,13 +5,19 @@
 
 #include <QByteArray>
 #include <cmath>
+#include <utility>
 
 namespace dd {
 
 namespace {
 
 // Messages of the graph's own window.
-enum : unsigned { kGraphEndOfStream = 1, kGraphError = 2 };
+enum : unsigned { kGraphEndOfStream = 1, kGraphError = 2, kGraphAsyncDone = 3, kGraphStepDone = 4 };
+
+std::int64_t NowMs()
+{
+    return g_get_monotonic_time() / 1000;
+}
 
 constexpr const char *kFilterObjectKey = "dd-filter-object";
 
@@ -118,6 +124,23 @@ GstBusSyncReply TFilterGraph::BusSync(GstBus *, GstMessage *message, gpointer se
     case GST_MESSAGE_EOS:
         TMessageWindow::PostMessage(graph->m_window->Handle(), kGraphEndOfStream);
         break;
+    case GST_MESSAGE_ASYNC_DONE:
+    case GST_MESSAGE_STEP_DONE: {
+        const bool step = GST_MESSAGE_TYPE(message) == GST_MESSAGE_STEP_DONE;
+        if (!step && GST_MESSAGE_SRC(message) != GST_OBJECT(graph->m_pipeline.Get()))
+            break;
+        if (!step)
+            TMessageWindow::PostMessage(graph->m_window->Handle(), kGraphAsyncDone);
+        // The operation in flight is done from now on, whenever the main
+        // thread gets to its report.
+        const int kind = int(step ? TOperation::Step : TOperation::Seek);
+        if (graph->m_inFlightKind == kind) {
+            const int generation = graph->m_generation;
+            graph->m_completed = generation;
+            TMessageWindow::PostMessage(graph->m_window->Handle(), kGraphStepDone, std::uintptr_t(generation));
+        }
+        break;
+    }
     case GST_MESSAGE_ERROR: {
         GError *error = nullptr;
         gchar *debug = nullptr;
@@ -148,7 +171,67 @@ void TFilterGraph::HandleMessage(TMessage &message)
         const auto *text = std::any_cast<QString>(&message.Data);
         if (OnError)
             OnError(text ? *text : QString());
+    } else if (message.Msg == kGraphAsyncDone) {
+        ApplyStartRate();
+    } else if (message.Msg == kGraphStepDone) {
+        OperationDone(int(message.WParam));
     }
+}
+
+bool TFilterGraph::InFlight() const
+{
+    return m_inFlight != TOperation::None && m_completed != m_generation &&
+           NowMs() - m_inFlightSinceMs < kOperationTimeoutMs;
+}
+
+bool TFilterGraph::OperationBusy() const
+{
+    return InFlight() || OperationPending();
+}
+
+void TFilterGraph::StartOperation(TOperation kind)
+{
+    m_inFlight = kind;
+    m_inFlightSinceMs = NowMs();
+    ++m_generation;
+    m_inFlightKind = int(kind);
+}
+
+void TFilterGraph::ClearOperations()
+{
+    m_inFlight = TOperation::None;
+    m_inFlightKind = 0;
+    m_pendingSeekNs = -1;
+    m_pendingSteps = 0;
+    m_pendingStepSink.Reset();
+}
+
+void TFilterGraph::CatchUp()
+{
+    if (m_inFlight != TOperation::None && !InFlight())
+        OperationDone(m_generation);
+}
+
+void TFilterGraph::OperationDone(int generation)
+{
+    // A report of an operation that was superseded meanwhile changes nothing.
+    if (m_inFlight == TOperation::None || generation != m_generation)
+        return;
+    m_inFlight = TOperation::None;
+    m_inFlightKind = 0;
+    if (m_pendingSeekNs >= 0) {
+        const std::int64_t target = std::exchange(m_pendingSeekNs, -1);
+        SeekNanoseconds(target);
+        return;
+    }
+    if (m_pendingSteps > 0) {
+        const int frames = std::exchange(m_pendingSteps, 0);
+        const TGstRef<GstElement> sink = std::move(m_pendingStepSink);
+        StepFrame(sink.Get(), frames);
+        return;
+    }
+    if (OnOperationDone)
+        OnOperationDone();
 }
 
 QString TFilterGraph::LastErrorText() const
@@ -310,6 +393,7 @@ void TFilterGraph::DisconnectAll()
     if (gst_element_set_state(m_pipeline.Get(), GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE)
         throw EGraphError(ResultText(E_FAIL), E_FAIL);
     m_stopped = true;
+    ClearOperations();
     for (const auto &child : Children()) {
         // Locked filters (a splitter still holding its pads) follow the graph.
         gst_element_set_locked_state(child.Get(), FALSE);
@@ -326,6 +410,7 @@ void TFilterGraph::RemoveAll()
     if (gst_element_set_state(m_pipeline.Get(), GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE)
         throw EGraphError(ResultText(E_FAIL), E_FAIL);
     m_stopped = true;
+    ClearOperations();
     for (const auto &child : Children()) {
         if (Failed(RemoveFilter(child.Get())))
             throw EGraphError(ResultText(E_FAIL), E_FAIL);
@@ -344,17 +429,35 @@ HRESULT TFilterGraph::ChangeState(GstState target)
     for (const auto &child : Children())
         if (TFilterObject *object = TFilterObject::Of(child.Get()))
             object->GraphStarting();
-    // A rate chosen while stopped is applied once the data flows.
+    // A rate chosen while stopped is applied once the data flows: at once
+    // when the graph has its data already, otherwise when it reports its
+    // preroll.  The caller never waits for it.
     if (wasStopped && m_rate != 1.0) {
-        GstState current = GST_STATE_NULL;
-        if (gst_element_get_state(m_pipeline.Get(), &current, nullptr, 2 * GST_SECOND) != GST_STATE_CHANGE_FAILURE &&
-            current >= GST_STATE_PAUSED) {
-            gint64 pos = 0;
-            gst_element_query_position(m_pipeline.Get(), GST_FORMAT_TIME, &pos);
-            FlushingSeek(m_rate, pos);
-        }
+        m_rateOnStart = true;
+        ApplyStartRate();
     }
     return S_OK;
+}
+
+void TFilterGraph::ApplyStartRate()
+{
+    if (!m_rateOnStart || m_stopped)
+        return;
+    // The current state, without waiting: a graph that has not prerolled
+    // yet comes back here with its preroll's report.
+    GST_OBJECT_LOCK(m_pipeline.Get());
+    const GstState current = GST_STATE(m_pipeline.Get());
+    const GstState pending = GST_STATE_PENDING(m_pipeline.Get());
+    GST_OBJECT_UNLOCK(m_pipeline.Get());
+    if (current < GST_STATE_PAUSED || (current == GST_STATE_PAUSED && pending == GST_STATE_PAUSED))
+        return;
+    m_rateOnStart = false;
+    if (m_rate == 1.0)
+        return;
+    gint64 pos = 0;
+    gst_element_query_position(m_pipeline.Get(), GST_FORMAT_TIME, &pos);
+    if (FlushingSeek(m_rate, pos))
+        StartOperation(TOperation::Seek);
 }
 
 HRESULT TFilterGraph::Play()
@@ -380,6 +483,8 @@ HRESULT TFilterGraph::Stop()
         throw EGraphError(text.isEmpty() ? ResultText(E_FAIL) : text, E_FAIL);
     }
     m_stopped = true;
+    m_rateOnStart = false;
+    ClearOperations();
     return S_OK;
 }
 
@@ -462,6 +567,7 @@ HRESULT TFilterGraph::GetDuration(std::int64_t &duration)
 
 bool TFilterGraph::FlushingSeek(double rate, std::int64_t positionNs)
 {
+    ++m_seekCount;
     return gst_element_seek(m_pipeline.Get(), rate, GST_FORMAT_TIME,
                             GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
                             std::max<std::int64_t>(0, positionNs), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
@@ -474,7 +580,21 @@ HRESULT TFilterGraph::SetPositions(std::int64_t position)
 
 HRESULT TFilterGraph::SeekNanoseconds(std::int64_t position)
 {
-    return FlushingSeek(m_rate, position) ? S_OK : E_FAIL;
+    CatchUp();
+    if (OperationBusy()) {
+        // The latest target replaces one not yet started; steps waiting
+        // behind the operation are superseded too.
+        m_pendingSeekNs = std::max<std::int64_t>(0, position);
+        m_pendingSteps = 0;
+        m_pendingStepSink.Reset();
+        return S_OK;
+    }
+    if (!FlushingSeek(m_rate, position))
+        return E_FAIL;
+    // A graph that has not prerolled reports nothing for the seek.
+    if (!m_stopped || GST_STATE(m_pipeline.Get()) >= GST_STATE_PAUSED)
+        StartOperation(TOperation::Seek);
+    return S_OK;
 }
 
 HRESULT TFilterGraph::SetRate(double rate)
@@ -486,21 +606,37 @@ HRESULT TFilterGraph::SetRate(double rate)
     m_rate = rate;
     GstState current = GST_STATE_NULL;
     gst_element_get_state(m_pipeline.Get(), &current, nullptr, 0);
-    if (current < GST_STATE_PAUSED)
+    if (m_stopped || current < GST_STATE_PAUSED) {
+        // Applied by the next start, once (see ChangeState).
         return S_OK;
+    }
     gint64 pos = 0;
     if (!gst_element_query_position(m_pipeline.Get(), GST_FORMAT_TIME, &pos) || pos < 0)
         pos = 0;
-    return FlushingSeek(rate, pos) ? S_OK : E_FAIL;
+    if (!FlushingSeek(rate, pos))
+        return E_FAIL;
+    StartOperation(TOperation::Seek);
+    return S_OK;
 }
 
-HRESULT TFilterGraph::StepFrame(GstElement *videoSink)
+HRESULT TFilterGraph::StepFrame(GstElement *videoSink, int frames)
 {
-    if (!videoSink)
+    if (!videoSink || frames < 1)
         return E_POINTER;
+    CatchUp();
+    if (OperationBusy()) {
+        if (m_pendingSeekNs >= 0)
+            return S_FALSE;
+        m_pendingSteps += frames;
+        m_pendingStepSink = TGstRef<GstElement>::Ref(videoSink);
+        return S_OK;
+    }
     // The sink drops its current sample and prerolls on the next one.
-    return gst_element_send_event(videoSink, gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE)) ? S_OK
-                                                                                                         : E_FAIL;
+    if (!gst_element_send_event(videoSink,
+                                gst_event_new_step(GST_FORMAT_BUFFERS, guint64(frames), 1.0, TRUE, FALSE)))
+        return E_FAIL;
+    StartOperation(TOperation::Step);
+    return S_OK;
 }
 
 void TFilterGraph::RemoveReferenceClock()
@@ -521,8 +657,13 @@ void TFilterGraph::RestoreReferenceClock()
     m_clockRemoved = false;
     // The running time moved on without the clock: start again from the
     // current frame so that the sinks and the clock agree.
-    if (pos >= 0)
-        FlushingSeek(m_rate, pos);
+    if (pos >= 0 && FlushingSeek(m_rate, pos))
+        StartOperation(TOperation::Seek);
+}
+
+bool TFilterGraph::OperationPending() const
+{
+    return m_pendingSeekNs >= 0 || m_pendingSteps > 0;
 }
 
 void TFilterGraph::SetVolume(int volume)

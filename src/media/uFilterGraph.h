@@ -27,6 +27,7 @@
 #include "uMessageWindow.h"
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -94,6 +95,9 @@ public:
     // (E_FAIL, with the framework's text).
     std::function<void(HRESULT result)> OnGraphComplete;
     std::function<void(const QString &text)> OnError;
+    // Raised on the main thread when a seek or a frame step has delivered its
+    // picture and no further one waits (see "operations" below).
+    std::function<void()> OnOperationDone;
 
     // ---- filters
     // Adds `filter` under `name` (the graph takes its own reference).
@@ -126,20 +130,44 @@ public:
     TFilterState State();
 
     // ---- seeking (100-ns units)
+    //
+    // Operations: a flushing seek or a frame step is in flight from the moment
+    // it is issued until the graph reports it done (the graph prerolled again,
+    // or the step completed; at most kOperationTimeoutMs).  A seek asked for
+    // meanwhile is kept as the one pending seek, replacing any earlier one not
+    // yet started, and issued when the operation in flight is done; so a
+    // dragged slider never piles up seeks.  Main thread.
+    static constexpr int kOperationTimeoutMs = 3000;
     HRESULT SetTimeFormatMediaTime() { return S_OK; }
     HRESULT GetCapabilities(unsigned &capabilities);
     HRESULT GetCurrentPosition(std::int64_t &position);
     HRESULT GetDuration(std::int64_t &duration);
-    // Absolute position, stop unchanged, flushing and accurate.
+    // Absolute position, stop unchanged, flushing and accurate; pending while
+    // another operation is in flight (S_OK either way).
     HRESULT SetPositions(std::int64_t position);
     // The same in nanoseconds, for frame-exact targets.
     HRESULT SeekNanoseconds(std::int64_t position);
-    // A flushing seek at the current position with the new rate; stored for
-    // the next start when the graph has not prerolled yet.
+    // A flushing seek at the current position with the new rate.  While
+    // stopped (or before the graph has prerolled) the rate is stored and the
+    // start applies it with one seek once the data flows, without waiting.
     HRESULT SetRate(double rate);
     double Rate() const { return m_rate; }
-    // One frame forward on `videoSink` while paused (a step event).
-    HRESULT StepFrame(GstElement *videoSink);
+    // `frames` frames forward on `videoSink` while paused (a step event).
+    // While another operation is in flight the steps are added to a pending
+    // step (S_OK); S_FALSE, nothing done, when a seek is pending instead.
+    HRESULT StepFrame(GstElement *videoSink, int frames = 1);
+
+    // An operation is in flight (and not timed out), or waits.
+    bool OperationBusy() const;
+    // A seek or steps wait behind the operation in flight.
+    bool OperationPending() const;
+    // An operation the graph has reported done before the main thread had
+    // its report is ended now, and what waited is issued.
+    void CatchUp();
+    // The target of the pending seek (ns), -1 when none.
+    std::int64_t PendingSeekNs() const { return m_pendingSeekNs; }
+    // Flushing seeks issued to the framework since the graph was created.
+    int SeekCount() const { return m_seekCount; }
 
     // ---- reference clock
     // Removing leaves every sink unsynchronised (as fast as the data comes);
@@ -167,8 +195,16 @@ public:
     std::vector<TGstRef<GstElement>> Sinks() const;
 
 private:
+    enum class TOperation { None, Seek, Step };
+
     static GstBusSyncReply BusSync(GstBus *bus, GstMessage *message, gpointer self);
     void HandleMessage(TMessage &message);
+    void OperationDone(int generation);
+    void StartOperation(TOperation kind);
+    void ClearOperations();
+    bool InFlight() const;
+    // The graph has prerolled: a rate stored while stopped is applied.
+    void ApplyStartRate();
     HRESULT ChangeState(GstState target);
     // A flushing, accurate seek of the whole graph to `positionNs` (clamped
     // at 0) with `rate`, the stop left as it is; false when refused.
@@ -179,10 +215,22 @@ private:
     TGstRef<GstElement> m_pipeline;
     std::unique_ptr<TMessageWindow> m_window;
     double m_rate = 1.0;
+    bool m_rateOnStart = false; // a rate other than 1 waits for the preroll
+    TOperation m_inFlight = TOperation::None;
+    std::int64_t m_inFlightSinceMs = 0;
+    // Seen by the bus handler (streaming threads) too: the kind and
+    // generation of the operation in flight, and the last one reported done.
+    std::atomic<int> m_inFlightKind{0};
+    std::atomic<int> m_generation{0};
+    std::atomic<int> m_completed{0};
+    std::int64_t m_pendingSeekNs = -1;
+    int m_pendingSteps = 0;
+    TGstRef<GstElement> m_pendingStepSink;
+    int m_seekCount = 0;
     bool m_stopped = true;
     bool m_clockRemoved = false;
     bool m_graphEdit = false;
-    int m_volume = 10000;
+    std::atomic<int> m_volume{10000}; // read by the build thread when the renderer is added
     mutable std::mutex m_errorLock;
     QString m_lastError; // under m_errorLock
 };

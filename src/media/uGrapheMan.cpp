@@ -1,5 +1,6 @@
 #include "uGrapheMan.h"
 
+#include "uBuildThread.h"
 #include "uDecoders.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@ TGrapheMan::TGrapheMan(QObject *owner)
     : TKwActionComponent(owner), m_graph(std::make_unique<TFilterGraph>("Filtergraph"))
 {
     m_graph->OnGraphComplete = [this](HRESULT result) { GraphComplete(result); };
+    m_graph->OnError = [this](const QString &text) { GraphError(text); };
 }
 
 TGrapheMan::~TGrapheMan()
@@ -41,9 +43,8 @@ void TGrapheMan::SetOnStateChange(TStateEvent handler)
 
 HRESULT TGrapheMan::Run()
 {
-    m_graph->SetRate(1.0);
-    if (m_fastSpeed)
-        m_graph->SetRate(kFastRate);
+    // One rate, one seek at most: setting 1.0 then 4.0 would seek twice.
+    m_graph->SetRate(m_fastSpeed ? kFastRate : 1.0);
     const HRESULT hr = m_graph->Play();
     if (hr == S_OK && OnStateChange)
         OnStateChange(gmPlaying);
@@ -109,6 +110,37 @@ void TGrapheMan::FastSpeed()
     if (OnVitesseRapide)
         OnVitesseRapide(true);
     m_graph->SetRate(kFastRate);
+}
+
+void TGrapheMan::GraphError(const QString &text)
+{
+    qWarning().noquote() << "Playback error:" << (text.isEmpty() ? QStringLiteral("stream error") : text);
+    // A graph left "playing" after an error shows a frozen picture: stop it.
+    try {
+        Stop();
+    } catch (const EGraphError &e) {
+        qWarning().noquote() << "Graph stop after an error:" << e.what();
+    }
+    if (OnGraphError)
+        OnGraphError(text);
+}
+
+bool TGrapheMan::Building() const
+{
+    return m_stepDepth == 0 && (m_building || (m_buildThread && m_buildThread->Building()));
+}
+
+bool TGrapheMan::WaitForBuild(int timeoutMs, const std::function<bool()> &cancelled)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (Building()) {
+        if ((cancelled && cancelled()) || (timeoutMs >= 0 && clock.elapsed() >= timeoutMs))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
 }
 
 void TGrapheMan::GraphComplete(HRESULT result)

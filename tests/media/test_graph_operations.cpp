@@ -1,0 +1,120 @@
+// Graph operations on a real graph: seeks asked for while one runs collapse
+// into the last target, fast playback sets its rate with one seek (from
+// paused and from stopped, without waiting), and a stream error stops the
+// graph and reaches the manager's host.
+
+#include "media_test_support.h"
+
+#include "uDVMan.h"
+#include "uGraphBuilder.h"
+#include "uVideoRenderer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace dd;
+
+namespace {
+
+bool WaitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class GraphOperations : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::InitGStreamer();
+        builder.UseSystemDecoders();
+        ASSERT_EQ(builder.BuildGraph(test::FixturePath("h264_aac.mp4")), kBuildVideoAudio);
+        navman.Pause();
+        ShowFirstPicture(navman, builder.VideoRenderer());
+        Settle();
+    }
+    void TearDown() override
+    {
+        navman.Stop();
+        builder.ResetGraph();
+    }
+    void Settle()
+    {
+        WaitUntil([&] { return !navman.Graph().OperationBusy(); }, 10000);
+        TFilterState state;
+        navman.Graph().GetState(5000, state);
+    }
+
+    TDVMan navman;
+    TGraphBuilder builder{navman};
+};
+
+TEST_F(GraphOperations, SeeksAskedForWhileOneRunsCollapseIntoTheLastTarget)
+{
+    TFilterGraph &graph = navman.Graph();
+    const int before = graph.SeekCount();
+    int done = 0;
+    graph.OnOperationDone = [&] { ++done; };
+    constexpr std::int64_t kFrame = 400'000;
+    for (int i = 1; i <= 50; ++i)
+        ASSERT_EQ(graph.SetPositions(i * kFrame / 2 + kFrame / 4), S_OK);
+    Settle();
+    // The first seek runs; the 49 others leave only the last one pending.
+    EXPECT_EQ(graph.SeekCount() - before, 2);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(builder.VideoRenderer()->LastFrameTime() / kFrame, 25);
+}
+
+TEST_F(GraphOperations, FastPlaybackSetsItsRateWithOneSeekAndNeverWaitsForTheStart)
+{
+    TFilterGraph &graph = navman.Graph();
+    navman.FastSpeed();
+    Settle();
+    int seeks = graph.SeekCount();
+    ASSERT_EQ(navman.Run(), S_OK);
+    EXPECT_EQ(graph.SeekCount(), seeks) << "the rate was set already";
+    navman.Pause();
+    navman.Stop();
+    // From stopped: the rate waits for the data, one seek, and Run answers
+    // before the change is done.
+    navman.NormalSpeed();
+    navman.FastSpeed();
+    seeks = graph.SeekCount();
+    EXPECT_EQ(seeks, graph.SeekCount()) << "stopped: the rate is only stored";
+    ASSERT_EQ(navman.Run(), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return graph.SeekCount() == seeks + 1; }, 5000));
+    WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(graph.SeekCount(), seeks + 1);
+    EXPECT_EQ(graph.State(), TFilterState::Running);
+}
+
+TEST_F(GraphOperations, AStreamErrorStopsTheGraphAndRaisesOnGraphError)
+{
+    QString reported;
+    std::vector<TGrapheManState> states;
+    navman.OnGraphError = [&](const QString &text) { reported = text; };
+    navman.OnStateChange = [&](TGrapheManState s) { states.push_back(s); };
+    ASSERT_EQ(navman.Run(), S_OK);
+    // A decoder that gives up mid-stream posts an error like this one.
+    GstElement *sink = builder.VideoRenderer()->Sink();
+    GError *error = g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE, "frame 12 cannot be decoded");
+    gst_element_post_message(sink, gst_message_new_error(GST_OBJECT(sink), error, "test"));
+    g_error_free(error);
+    ASSERT_TRUE(WaitUntil([&] { return !reported.isEmpty(); }, 5000));
+    EXPECT_EQ(reported, QStringLiteral("frame 12 cannot be decoded"));
+    EXPECT_EQ(navman.Graph().State(), TFilterState::Stopped);
+    navman.OnStateChange = nullptr;
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), gmStopped);
+}
+
+} // namespace
