@@ -45,6 +45,14 @@ struct TDVframeData {
     friend bool operator==(const TDVframeData &, const TDVframeData &) = default;
 };
 
+// What a scene message carries: the frame's record and the frame's stream
+// time (ns, -1 when unknown), so that a scene start names the frame by its
+// place in the file rather than by a count of frames seen.
+struct TDVSceneMark {
+    TDVframeData Frame;
+    std::int64_t StreamTimeNs = -1;
+};
+
 // Counts 0xBF (625/50) and 0x3F (525/60) in byte 3 of the first ten DIF
 // sequences, writes the winner into all ten and answers 1 or 2; a tie (or a
 // frame shorter than ten sequences) answers 0 and writes nothing.

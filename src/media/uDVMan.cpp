@@ -16,8 +16,12 @@ const TDVframeData *TDVMan::RecordOf(const TMessage &message)
 {
     // Records travel as copies: an address from another thread is never
     // dereferenced.
+    if (const auto *mark = std::any_cast<TDVSceneMark>(&message.Data))
+        return &mark->Frame;
     return std::any_cast<TDVframeData>(&message.Data);
 }
+
+void TDVMan::SceneStarted(const TDVframeData &, std::int64_t) {}
 
 void TDVMan::WndProc(TMessage &message)
 {
@@ -33,9 +37,12 @@ void TDVMan::WndProc(TMessage &message)
         const TDVframeData *data = RecordOf(message);
         if (!data || !m_enabled)
             break;
-        if (message.LParam == 0 && OnSceneStart)
-            OnSceneStart(*data);
-        else if (message.LParam == 1 && OnSceneEnd)
+        if (message.LParam == 0) {
+            if (OnSceneStart)
+                OnSceneStart(*data);
+            const auto *mark = std::any_cast<TDVSceneMark>(&message.Data);
+            SceneStarted(*data, mark ? mark->StreamTimeNs : -1);
+        } else if (message.LParam == 1 && OnSceneEnd)
             OnSceneEnd(*data);
         break;
     }

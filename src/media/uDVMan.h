@@ -14,6 +14,7 @@ using TDVcodeEvent = std::function<void(const QString &aDateCodeStr, const QStri
 using TSceneEvent = std::function<void(const TDVframeData &aframeData)>;
 using TNavEvent = std::function<void()>;
 
+
 class TDVMan : public TGrapheMan {
     Q_OBJECT
 public:
@@ -33,6 +34,9 @@ public:
 
 protected:
     void WndProc(TMessage &message) override;
+    // A scene start arrived (after OnSceneStart); for descendants that keep
+    // the scenes.  Default: nothing.
+    virtual void SceneStarted(const TDVframeData &frame, std::int64_t streamTimeNs);
 
 private:
     static const TDVframeData *RecordOf(const TMessage &message);

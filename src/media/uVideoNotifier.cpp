@@ -157,6 +157,7 @@ void TVideoNotifier::StartStreaming()
     m_firstSample = true;
     m_dv.FrameNumber = -1;
     m_dv.EarliestDate = 0;
+    m_scenes.Reset(true);
 }
 
 bool TVideoNotifier::SetCaps(GstCaps *inCaps, GstCaps *outCaps)
@@ -283,6 +284,17 @@ GstFlowReturn TVideoNotifier::Transform(GstBuffer *buffer)
         streamTime = gst_segment_to_stream_time(&m_element->segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
     m_dvRingIndex = m_dvRingIndex % kRingSize + 1;
     m_dvRing[m_dvRingIndex - 1] = TDVRingEntry{m_dv, streamTime};
+
+    if (isDV || isDVType1) {
+        // After a seek the frames before are unknown: start over without a
+        // scene start of its own.
+        if (m_newSegment && !m_firstSample)
+            m_scenes.Reset(false);
+        const std::int64_t time = GST_CLOCK_TIME_IS_VALID(streamTime) ? std::int64_t(streamTime) : -1;
+        for (const TSceneDetector::TMark &mark : m_scenes.Frame(m_dv, m_video, time, m_video.AvgTimePerFrame))
+            TMessageWindow::PostMessage(m_navigationWindow, WM_DV_SCENE, 0, mark.Start ? 0 : 1,
+                                        TDVSceneMark{mark.Frame, mark.StreamTimeNs});
+    }
 
     if (m_formatNotify && VideoFormatChanged(m_video, m_previousVideo))
         NotifyFormat();

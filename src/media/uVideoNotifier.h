@@ -6,6 +6,9 @@
 //   WM_VID_FORMAT         to the video manager, Data = a copy of TVideoData
 //   WM_NAV_FRAMEDURATION  to the navigation manager, WParam = the average
 //                         time per frame (100 ns), low 32 bits
+//   WM_DV_SCENE           to the navigation manager, for DV streams: the
+//                         camcorder scenes (uSceneDetector.h), LParam 0 a
+//                         scene start, 1 a scene end, Data a TDVSceneMark
 // Receivers get copies: nothing they read belongs to the element.
 //
 // Ownership: the GStreamer element owns its TVideoNotifier; the object lives
@@ -16,6 +19,7 @@
 #include "uFormatNames.h"
 #include "uGstRef.h"
 #include "uNotifierBase.h"
+#include "uSceneDetector.h"
 
 #include <array>
 
@@ -86,6 +90,7 @@ private:
     std::int32_t m_lastFrameDuration = 0;
     std::array<TDVRingEntry, kRingSize> m_dvRing{};
     int m_dvRingIndex = 0;
+    TSceneDetector m_scenes;
 };
 
 } // namespace dd

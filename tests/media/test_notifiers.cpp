@@ -187,8 +187,11 @@ TEST(VideoNotifier, DVFrameIsRepairedOnTheWayAndReported)
     rig.Push(DVFrameWithDamagedHeaders(), 80 * GST_MSECOND);
 
     // One frame duration, then the format as the caps say and as the first
-    // frame says (4:3); nothing for the later, identical frames.
-    const auto &received = rig.Received();
+    // frame says (4:3); nothing for the later, identical frames.  The stream's
+    // first frame also starts its first camcorder scene.
+    auto received = rig.Received();
+    const auto scenes = std::erase_if(received, [](const auto &m) { return m.msg == WM_DV_SCENE; });
+    EXPECT_EQ(scenes, 1u);
     ASSERT_EQ(received.size(), 3u);
     EXPECT_EQ(received[0].msg, WM_NAV_FRAMEDURATION);
     EXPECT_EQ(received[0].wParam, 400000u);
