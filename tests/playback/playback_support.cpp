@@ -2,6 +2,10 @@
 
 #include "uNotifierBase.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <cstdint>
 #include <functional>
 
@@ -97,6 +101,74 @@ TGstRef<GstSample> GradientFrame(GstVideoFormat format, int width, int height, i
             return std::pair<std::uint8_t, std::uint8_t>{std::uint8_t(70 + cy * 110 / chromaHeight),
                                                          std::uint8_t(190 - cx * 120 / chromaWidth)};
         });
+}
+
+bool WaitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+TTestPlayer::TTestPlayer()
+{
+    InitGStreamer();
+    m_navman = std::make_unique<TTimerNavman>();
+    m_navman->CreateNew();
+    m_builder = std::make_unique<TGraphBuilder>(*m_navman);
+    m_builder->UseSystemDecoders();
+    m_builder->NavigationWindow = m_navman->Handle();
+    m_builder->OnResetMedia = [h = m_navman->Handle()] { TTimerNavman::PostResetMedia(h); };
+    m_main = std::make_unique<TMessageWindow>([this](TMessage &m) {
+        TGrapheMan::TBuildStep step(*m_navman);
+        if (m.Msg == WM_BUILD_START) {
+            if (OnStart)
+                OnStart();
+            m_navman->Stop();
+        } else if (m.Msg == WM_BUILD_FINISHED) {
+            m_result = int(m.WParam);
+            if (m_result != kBuildFailed) {
+                m_navman->Pause();
+                ShowFirstPicture(*m_navman, Renderer());
+            }
+            m_finished = true;
+        }
+    });
+    m_thread = std::make_unique<TBuildThread>(m_main->Handle(),
+                                              [this](const QString &path) { return m_builder->BuildGraph(path); });
+    m_navman->SetBuildThread(m_thread.get());
+}
+
+TTestPlayer::~TTestPlayer()
+{
+    m_thread->Terminate();
+    m_navman->SetBuildThread(nullptr);
+    m_navman->Stop();
+    m_builder->ResetGraph();
+}
+
+int TTestPlayer::Open(const char *fixture, int timeoutMs)
+{
+    m_finished = false;
+    m_thread->RequestBuild(FixturePath(fixture));
+    if (!WaitUntil([&] { return m_finished; }, timeoutMs))
+        return -1;
+    Settle();
+    return m_result;
+}
+
+void TTestPlayer::Settle(int timeoutMs)
+{
+    WaitUntil([&] { return !m_navman->Graph().OperationBusy(); }, timeoutMs);
+    TFilterState state;
+    m_navman->Graph().GetState(timeoutMs, state);
+    QCoreApplication::processEvents();
 }
 
 } // namespace dd::test
