@@ -255,7 +255,10 @@ int main(int argc, char **argv)
                 PrintVideoData(i, *d);
         });
         stream->navigationManager = std::make_unique<TMessageWindow>([i](TMessage &m) {
-            std::printf("WM_NAV_FRAMEDURATION stream=%d duration=%u\n", i, unsigned(m.WParam));
+            // The navigation window also gets the DV scenes: only the frame
+            // duration is printed.
+            if (m.Msg == WM_NAV_FRAMEDURATION)
+                std::printf("WM_NAV_FRAMEDURATION stream=%d duration=%u\n", i, unsigned(m.WParam));
         });
         stream->audioManager = std::make_unique<TMessageWindow>([i](TMessage &m) {
             if (const auto *d = std::any_cast<TAudioData>(&m.Data))
