@@ -56,6 +56,20 @@ GstFlowReturn dd_audio_notifier_transform_ip(GstBaseTransform *trans, GstBuffer 
     return State(trans)->Transform(buffer);
 }
 
+gboolean dd_audio_notifier_sink_event(GstBaseTransform *trans, GstEvent *event)
+{
+    if (GST_EVENT_TYPE(event) == GST_EVENT_TAG) {
+        GstTagList *tags = nullptr;
+        gst_event_parse_tag(event, &tags);
+        guint bitrate = 0;
+        if (tags && (gst_tag_list_get_uint(tags, GST_TAG_BITRATE, &bitrate) ||
+                     gst_tag_list_get_uint(tags, GST_TAG_NOMINAL_BITRATE, &bitrate)))
+            State(trans)->StreamBitrate(bitrate);
+    }
+    // The event's reference passes to the parent class.
+    return GST_BASE_TRANSFORM_CLASS(dd_audio_notifier_parent_class)->sink_event(trans, event);
+}
+
 void dd_audio_notifier_class_init(DdAudioNotifierClass *klass)
 {
     G_OBJECT_CLASS(klass)->finalize = dd_audio_notifier_finalize;
@@ -70,6 +84,7 @@ void dd_audio_notifier_class_init(DdAudioNotifierClass *klass)
     transClass->start = dd_audio_notifier_start;
     transClass->set_caps = dd_audio_notifier_set_caps;
     transClass->accept_caps = dd_audio_notifier_accept_caps;
+    transClass->sink_event = dd_audio_notifier_sink_event;
     transClass->transform_ip = dd_audio_notifier_transform_ip;
     transClass->transform_ip_on_passthrough = TRUE;
 }
@@ -123,6 +138,20 @@ void TAudioNotifier::StartStreaming()
     m_firstSample = true;
 }
 
+TMediaType TAudioNotifier::WithStreamBitrate(TMediaType type) const
+{
+    // Compressed audio caps often lack the bit rate (AAC, AC-3); the
+    // stream's tags carry it.
+    if (m_tagBitrate > 0 && type.HasFormat(guids::FormatWaveFormatEx, TWaveFormatEx::kSize)) {
+        TWaveFormatEx wave = TWaveFormatEx::Read(type.Format);
+        if (wave.AvgBytesPerSec == 0) {
+            wave.AvgBytesPerSec = m_tagBitrate / 8;
+            type.Format = wave.ToBlock();
+        }
+    }
+    return type;
+}
+
 bool TAudioNotifier::SetCaps(GstCaps *inCaps, GstCaps *outCaps)
 {
     const TMediaType input = MediaTypeFromCaps(inCaps);
@@ -130,10 +159,26 @@ bool TAudioNotifier::SetCaps(GstCaps *inCaps, GstCaps *outCaps)
         return false;
     std::lock_guard lock(m_lock);
     StoreConnectionType(input);
+    m_input = input;
     // As for video: the first caps of a run are reported by the first sample.
-    if (GetAudioData(input, m_audio) && m_notify && !m_firstSample)
+    if (GetAudioData(WithStreamBitrate(input), m_audio) && m_notify && !m_firstSample)
         NotifyAudio();
     return true;
+}
+
+void TAudioNotifier::StreamBitrate(std::uint32_t bitsPerSecond)
+{
+    std::lock_guard lock(m_lock);
+    if (bitsPerSecond == 0 || bitsPerSecond == m_tagBitrate)
+        return;
+    m_tagBitrate = bitsPerSecond;
+    TAudioData data;
+    if (!GetAudioData(WithStreamBitrate(m_input), data) || data.Description == m_audio.Description)
+        return;
+    m_audio = data;
+    // Reported with the first sample, or now when that has passed.
+    if (m_notify && !m_firstSample)
+        NotifyAudio();
 }
 
 void TAudioNotifier::NotifyAudio()

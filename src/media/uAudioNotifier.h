@@ -35,6 +35,10 @@ public:
 
     TAudioData CurrentAudioData() const;
 
+    // The bit rate the stream's tags give (bits per second): used where the
+    // caps have none.
+    void StreamBitrate(std::uint32_t bitsPerSecond);
+
     // Element glue.
     void StartStreaming();
     bool SetCaps(GstCaps *inCaps, GstCaps *outCaps);
@@ -42,11 +46,14 @@ public:
 
 private:
     void NotifyAudio(); // caller holds m_lock
+    TMediaType WithStreamBitrate(TMediaType type) const; // caller holds m_lock
 
     std::atomic<TMessageHandle> m_managerWindow{0};
     std::atomic<bool> m_notify{false};
     TAudioData m_audio; // under m_lock
     TAudioData m_previousAudio;
+    TMediaType m_input;           // under m_lock
+    std::uint32_t m_tagBitrate = 0; // under m_lock
 };
 
 } // namespace dd

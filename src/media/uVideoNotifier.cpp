@@ -241,6 +241,20 @@ GstFlowReturn TVideoNotifier::Transform(GstBuffer *buffer)
     if (!m_active)
         return GST_FLOW_OK;
     std::lock_guard lock(m_lock);
+    // Caps without a frame rate give no frame duration: take the buffers'
+    // own (or the distance between their decoding times).
+    if (m_video.AvgTimePerFrame <= 0) {
+        GstClockTime duration = GST_BUFFER_DURATION(buffer);
+        if (!GST_CLOCK_TIME_IS_VALID(duration) && GST_BUFFER_DTS_IS_VALID(buffer) &&
+            GST_CLOCK_TIME_IS_VALID(m_lastDts) && GST_BUFFER_DTS(buffer) > m_lastDts)
+            duration = GST_BUFFER_DTS(buffer) - m_lastDts;
+        if (GST_CLOCK_TIME_IS_VALID(duration) && duration >= 100) {
+            m_video.AvgTimePerFrame = std::int64_t(duration / 100);
+            if (!m_firstSample)
+                NotifyFormat();
+        }
+    }
+    m_lastDts = GST_BUFFER_DTS(buffer);
     if (m_firstSample)
         NotifyFormat();
     m_previousDV = m_dv;

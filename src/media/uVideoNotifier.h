@@ -88,6 +88,7 @@ private:
     TDVframeData m_dv;
     TDVframeData m_previousDV;
     std::int32_t m_lastFrameDuration = 0;
+    GstClockTime m_lastDts = GST_CLOCK_TIME_NONE;
     std::array<TDVRingEntry, kRingSize> m_dvRing{};
     int m_dvRingIndex = 0;
     TSceneDetector m_scenes;

@@ -315,3 +315,44 @@ TEST(AudioNotifier, ReportsThreeThenNineAndReceiversReadCopies)
 
 } // namespace
 } // namespace dd
+
+namespace dd {
+namespace {
+
+TEST(VideoNotifier, WithoutAFrameRateTheBuffersDurationIsTheFrameDuration)
+{
+    TNotifierRig rig(true, "video/x-h264, stream-format=byte-stream, alignment=au, width=320, height=240");
+    rig.SwitchOn();
+    rig.Play();
+    for (int i = 0; i < 2; ++i) {
+        TGstRef<GstBuffer> buffer = TNotifierRig::MakeBuffer(Bytes(64, 0));
+        GST_BUFFER_DURATION(buffer.Get()) = 40 * GST_MSECOND;
+        rig.Push(buffer, i * 40 * GST_MSECOND);
+    }
+    std::vector<std::uintptr_t> durations;
+    for (const auto &r : rig.Received())
+        if (r.msg == WM_NAV_FRAMEDURATION)
+            durations.push_back(r.wParam);
+    EXPECT_EQ(durations, (std::vector<std::uintptr_t>{400000u}));
+}
+
+TEST(AudioNotifier, CompressedAudioTakesItsBitRateFromTheStreamsTags)
+{
+    TNotifierRig rig(false, "audio/mpeg, mpegversion=4, stream-format=raw, rate=48000, channels=2");
+    rig.SwitchOn();
+    rig.Play();
+    rig.Push(Bytes(32, 0));
+    GstTagList *tags = gst_tag_list_new(GST_TAG_BITRATE, 96000u, nullptr);
+    const TGstRef<GstPad> in = InputPin(rig.m_notifier.Get());
+    gst_pad_send_event(in.Get(), gst_event_new_tag(tags));
+    rig.Push(Bytes(32, 0), 20 * GST_MSECOND);
+    TAudioData last;
+    for (const auto &r : rig.Received())
+        if (r.msg == WM_AUD_NOTIFY && r.wParam == TAudioNotifier::kNotifyData)
+            last = std::any_cast<TAudioData>(r.data);
+    EXPECT_EQ(last.BitRate, 96000);
+    EXPECT_TRUE(last.Description.contains(QStringLiteral("96 Kbit/s"))) << last.Description.toStdString();
+}
+
+} // namespace
+} // namespace dd
