@@ -1,6 +1,7 @@
 #include "uAudioMan.h"
 
 #include "uAudioNotifier.h"
+#include "uAudioRenderer.h"
 #include "uDecoders.h"
 #include "uGrapheMan.h"
 #include "uImageModules.h"
@@ -36,6 +37,9 @@ TAudioMan::TAudioMan(QObject *owner)
                                                  DecoderLists().NoAudioDecoder, false))
 {
     SetImages(m_sharedImages.get());
+    m_renderer = TAudioRenderer::Create();
+    if (!m_renderer)
+        m_status = asErrorAudio;
     OnLoadFromPrefs = [this](IPreferences &prefs) { return LoadDecoders(prefs); };
     OnSaveToPrefs = [this](IPreferences &prefs) { return SaveDecoders(prefs); };
 }
@@ -154,8 +158,39 @@ void TAudioMan::ApplyVolume()
     // takes it when it is put into the new graph.
     if (m_navman)
         m_navman->Graph().SetVolume(m_muted ? 0 : m_volume);
+    if (m_gauge)
+        m_gauge->SetProgress(m_volume);
+    if (m_slider)
+        m_slider->SetValue(m_volume);
     if (OnVolume)
         OnVolume(m_volume);
+}
+
+void TAudioMan::SetAudioGauge(TTextGauge *gauge)
+{
+    m_gauge = gauge;
+    if (!gauge)
+        return;
+    gauge->SetMinValue(0);
+    gauge->SetMaxValue(kMaxVolume);
+    gauge->SetAlertValue(11000);
+    gauge->SetProgress(m_volume);
+}
+
+void TAudioMan::SetAudioSlider(TRxSlider *slider)
+{
+    if (m_slider)
+        m_slider->OnChange = nullptr;
+    m_slider = slider;
+    if (!slider)
+        return;
+    slider->SetMinValue(0);
+    slider->SetMaxValue(kMaxVolume);
+    slider->SetValue(m_volume);
+    slider->OnChange = [this] {
+        if (m_slider)
+            SetVolume(m_slider->Value());
+    };
 }
 
 void TAudioMan::SetAudioImage(QLabel *image)

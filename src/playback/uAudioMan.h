@@ -17,6 +17,9 @@
 
 #include "uDecoderMan.h"
 #include "uFormatNames.h"
+#include "uGstRef.h"
+#include "uRxSlider.h"
+#include "uTextGauges.h"
 #include "uWndComponent.h"
 
 #include <QLabel>
@@ -50,6 +53,19 @@ public:
     // before the first graph): the volume is applied to it at once.
     void AttachGraph(TGrapheMan *navman);
     TGrapheMan *Navman() const { return m_navman; }
+
+    // The audio renderer "Kw Audio Renderer", made once and moved from graph
+    // to graph by the graph builder (give it to the builder's constructor);
+    // null when it cannot be made (the status is then asErrorAudio).
+    GstElement *RendererElement() const { return m_renderer.Get(); }
+
+    // The gauge and the optional slider that show the volume (observed):
+    // both get the range 0..10,000, the gauge the alert value 11,000 (never
+    // reached); a change of the slider by the user sets the volume.
+    void SetAudioGauge(TTextGauge *gauge);
+    TTextGauge *AudioGauge() const { return m_gauge; }
+    void SetAudioSlider(TRxSlider *slider);
+    TRxSlider *AudioSlider() const { return m_slider; }
 
     // Status picture: a label showing the status's picture of AudioImages
     // (index 0, 2, 1, 3, 4 for no audio, error, bad, muted, on).  Assigning
@@ -94,6 +110,9 @@ private:
     bool SaveDecoders(IPreferences &prefs);
 
     QPointer<TGrapheMan> m_navman;
+    TGstRef<GstElement> m_renderer;
+    QPointer<TTextGauge> m_gauge;
+    QPointer<TRxSlider> m_slider;
     QPointer<QLabel> m_image;
     QPointer<TImageList> m_images;
     std::shared_ptr<TImageList> m_sharedImages;

@@ -4,6 +4,7 @@
 
 #include "uAudioMan.h"
 #include "uAudioNotifier.h"
+#include "uGaugeVolume.h"
 #include "uTimerNavMan.h"
 
 #include <QCoreApplication>
@@ -57,12 +58,15 @@ TEST_F(Audio, StepsAndValuesAreClampedToTheScale)
 
 TEST_F(Audio, MutedTheGraphIsSilentAndTheLevelStillMoves)
 {
+    TGaugeVolume gauge;
+    audman.SetAudioGauge(&gauge);
     audman.iaVolume->SetValue(4000);
     audman.caMute->SetChecked(true);
     EXPECT_EQ(GraphVolume(), 0);
     audman.naIncVolume->Execute();
     EXPECT_EQ(audman.Volume(), 5000);
     EXPECT_EQ(shown, 5000);
+    EXPECT_EQ(gauge.Progress(), 5000);
     EXPECT_EQ(GraphVolume(), 0);
     audman.caMute->SetChecked(false);
     EXPECT_EQ(GraphVolume(), 5000);
