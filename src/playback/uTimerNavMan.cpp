@@ -18,6 +18,12 @@ namespace dd {
 
 namespace {
 
+// A position in slider units (1024 x 100 ns), within the slider's range.
+std::int32_t SliderUnits(std::int64_t position)
+{
+    return std::int32_t(std::clamp<std::int64_t>(position / 1024, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
 std::int64_t TargetNs(std::int64_t position)
 {
     return position > std::numeric_limits<std::int64_t>::max() / 100 ? std::numeric_limits<std::int64_t>::max()
@@ -39,6 +45,7 @@ TTimerNavman::~TTimerNavman()
 {
     m_timer.stop();
     SetPositionEdit(nullptr);
+    SetSlider(nullptr);
     m_stepper.Reset();
 }
 
@@ -67,7 +74,7 @@ void TTimerNavman::WndProc(TMessage &message)
         const auto *text = std::any_cast<QString>(&message.Data);
         if (!text)
             break;
-        if (m_positionEdit || OnDisplayTime || OnKPosition) {
+        if (m_positionEdit || m_slider || OnDisplayTime || OnKPosition) {
             if (OnDisplayTime)
                 OnDisplayTime(*text);
             if (m_updateEdit && m_positionEdit)
@@ -107,7 +114,9 @@ std::int64_t TTimerNavman::RefreshPosition()
     m_positionText = text;
     if (m_positionEdit && m_updateEdit)
         m_positionEdit->setText(text);
-    if (m_positionEdit || OnDisplayTime || OnKPosition) {
+    if (m_positionEdit || m_slider || OnDisplayTime || OnKPosition) {
+        if (m_updateSlider && m_slider)
+            m_slider->SetValue(SliderUnits(position));
         const std::int64_t span = m_last - m_start;
         if (OnKPosition && span > 0) {
             const auto k = static_cast<__int128>(position - m_start) * 1024 / span;
@@ -131,8 +140,12 @@ void TTimerNavman::SetFrameDuration(std::int64_t frameDuration)
     }
     m_last = m_duration - frameDuration;
     const QString text = FormatPosition(frameDuration, m_duration);
+    if (m_navBar)
+        m_navBar->DureeLab->setText(text);
     if (OnDuration)
         OnDuration(text);
+    if (m_slider)
+        m_slider->SetMaxValue(SliderUnits(m_last));
 }
 
 void TTimerNavman::ResetMedia()
@@ -358,6 +371,67 @@ void TTimerNavman::SetPositionEdit(QLineEdit *edit)
     m_acceptEnter = true;
     if (edit)
         edit->installEventFilter(this);
+}
+
+void TTimerNavman::SetSlider(TRxSlider *slider)
+{
+    if (m_slider) {
+        m_slider->OnChange = nullptr;
+        m_slider->OnMouseDown = nullptr;
+        m_slider->OnMouseUp = nullptr;
+    }
+    m_slider = slider;
+    m_updateSlider = slider != nullptr;
+    if (!slider)
+        return;
+    slider->SetMinValue(SliderUnits(m_start));
+    slider->SetMaxValue(SliderUnits(m_last));
+    slider->OnChange = [this] {
+        if (m_slider && UserMayOperate())
+            SeekTo(std::int64_t(m_slider->Value()) * 1024);
+    };
+    slider->OnMouseDown = [this] { m_updateSlider = false; };
+    slider->OnMouseUp = [this] { m_updateSlider = true; };
+    // A slider that goes away stops being followed.
+    connect(slider, &QObject::destroyed, this, [this] { m_updateSlider = false; });
+}
+
+void TTimerNavman::SetNavBar(TNavBar *bar)
+{
+    m_navBar = bar;
+    BindNavBar();
+}
+
+void TTimerNavman::BindNavBar()
+{
+    if (!m_navBar || !caPlay)
+        return;
+    TNavBar &bar = *m_navBar;
+    for (TKwImgSpeedButton *button : bar.Buttons())
+        button->SetImages(Images());
+    bar.PlayBtn->SetAction(caPlay);
+    bar.AvanceTrackBtn->SetAction(naAvanceFin);
+    bar.ReculeTrackBtn->SetAction(naReculeDebut);
+    // The Low / Medium / High buttons show their action and run the ten-fold
+    // or the single one, so that a recorded macro names what ran.
+    const struct {
+        TKwImgSpeedButton *button;
+        TNopeAction *shown, *tenFold, *single;
+    } shifted[] = {
+        {bar.AvanceLowBtn, naAvanceLow, naAvance10Frames, naAvanceFrame},
+        {bar.AvanceMediumBtn, naAvanceMedium, naAvance10Secondes, naAvanceSeconde},
+        {bar.AvanceHighBtn, naAvanceHigh, naAvance10Minutes, naAvanceMinute},
+        {bar.ReculeLowBtn, naReculeLow, naRecule10Frames, naReculeFrame},
+        {bar.ReculeMediumBtn, naReculeMedium, naRecule10Secondes, naReculeSeconde},
+        {bar.ReculeHighBtn, naReculeHigh, naRecule10Minutes, naReculeMinute},
+    };
+    for (const auto &s : shifted) {
+        s.button->SetAction(s.shown);
+        TNopeAction *tenFold = s.tenFold, *single = s.single;
+        s.button->OnClick = [tenFold, single] { ExecuteShifted(tenFold, single); };
+    }
+    SetPositionEdit(bar.CurrentEdit);
+    SetSlider(bar.tb);
 }
 
 bool TTimerNavman::eventFilter(QObject *watched, QEvent *event)

@@ -25,6 +25,8 @@
 
 #include "uDVMan.h"
 #include "uFrameStepper.h"
+#include "uNavBar.h"
+#include "uRxSlider.h"
 
 #include <QHash>
 #include <QLineEdit>
@@ -72,6 +74,20 @@ public:
     bool AcceptEnter() const { return m_acceptEnter; }
     void SetAcceptEnter(bool accept) { m_acceptEnter = accept; }
     bool UpdateEdit() const { return m_updateEdit; }
+
+    // Detaches the previous slider; the range becomes start / 1024 .. last /
+    // 1024 (one unit is 1024 x 100 ns); a change by the user seeks to value x
+    // 1024; between a mouse button's press and release the slider does not
+    // follow the position.
+    TRxSlider *Slider() const { return m_slider; }
+    void SetSlider(TRxSlider *slider);
+    bool UpdateSlider() const { return m_updateSlider && m_slider; }
+
+    // Binds the bar: PlayBtn to caPlay, the track buttons to the start and
+    // end, the Low / Medium / High buttons to their actions with the Shift
+    // dispatch as their click, the edit and the slider.
+    TNavBar *NavBar() const { return m_navBar; }
+    void SetNavBar(TNavBar *bar);
 
     // ---- events for hosts
     TAbsolutePositionEvent onAbsolutePosition;
@@ -178,7 +194,11 @@ private:
     void ShowSeeking(bool seeking);
     void SetVitesse(bool maxi);
 
+    void BindNavBar();
+
     QPointer<QLineEdit> m_positionEdit;
+    QPointer<TRxSlider> m_slider;
+    QPointer<TNavBar> m_navBar;
     QString m_positionText;
     QTimer m_timer;
     TFrameStepper m_stepper;

@@ -282,6 +282,8 @@ void TTimerNavman::AttachHandlers()
         if (UserMayOperate())
             SeekTo(ParsePosition(value, m_frameDuration));
     };
+    // The end of loading binds the bar.
+    BindNavBar();
 }
 
 } // namespace dd

@@ -6,6 +6,7 @@
 #include "playback_support.h"
 
 #include "uMacro.h"
+#include "uNavBar.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -143,19 +144,31 @@ TEST_F(Navigation, WhileAGraphIsBuiltUserOperationsAreIgnoredButTheStepsOwnCalls
     EXPECT_TRUE(nav.WaitForBuild(0));
 }
 
-TEST_F(Navigation, TheShiftDispatchRecordsTheActionItRan)
+TEST_F(Navigation, TheBarsButtonsDispatchOnShiftAndRecordTheActionTheyRan)
 {
-    QWidget target;
-    target.show();
+    TNavBar bar;
+    nav.SetNavBar(&bar);
+    bar.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar.PlayBtn->defaultAction(), nav.caPlay);
+    EXPECT_EQ(bar.AvanceLowBtn->toolTip(), nav.naAvanceLow->Hint());
+    EXPECT_EQ(bar.DureeLab->text(), QStringLiteral("0:00:02:00"));
+    EXPECT_EQ(bar.tb->MaxValue(), (nav.Duration() - nav.FrameDuration()) / 1024);
     StartMacroLines();
-    // The modifiers of the last input event are what the dispatch reads.
-    QTest::mouseClick(&target, Qt::LeftButton, Qt::ShiftModifier);
-    TTimerNavman::ExecuteShifted(nav.naAvance10Frames, nav.naAvanceFrame);
-    QTest::mouseClick(&target, Qt::LeftButton, Qt::NoModifier);
-    TTimerNavman::ExecuteShifted(nav.naAvance10Frames, nav.naAvanceFrame);
-    EXPECT_EQ(StopMacroLines(), (QStringList{QStringLiteral("    Avance10Frames;"), QStringLiteral("    AvanceFrame;")}));
+    QTest::mouseClick(bar.AvanceLowBtn, Qt::LeftButton, Qt::ShiftModifier);
     player.Settle();
+    QTest::mouseClick(bar.AvanceLowBtn, Qt::LeftButton, Qt::NoModifier);
+    player.Settle();
+    EXPECT_EQ(StopMacroLines(), (QStringList{QStringLiteral("    Avance10Frames;"), QStringLiteral("    AvanceFrame;")}));
     EXPECT_EQ(Shown(), 11);
+    EXPECT_EQ(bar.CurrentEdit->text(), QStringLiteral("0:00:00:11"));
+    EXPECT_EQ(bar.tb->Value(), 11 * 400'000 / 1024);
+    // The user moves the slider: a seek to its place.
+    bar.tb->setFocus();
+    QTest::keyClick(bar.tb, Qt::Key_Home);
+    player.Settle();
+    EXPECT_EQ(Shown(), 0);
+    nav.SetNavBar(nullptr);
 }
 
 } // namespace
