@@ -6,7 +6,10 @@
 //
 //   bench_playback MEDIA_DIR PROBE_TOOL [SECTION...]   (see bench/playback.sh)
 //
-// SECTION is one of first, process, steps, rate, decode (default: all of them).
+// SECTION is one of first, process, steps, navsteps, rate, decode (default:
+// all of them).  navsteps measures the frame moves of the navigation
+// manager (step events forward, the decoded-frame cache backwards, slider
+// drags) against an accurate seek to the same frame.
 // With BENCH_VERBOSE set in the environment every run is printed as well.
 
 #include "uAudioRenderer.h"
@@ -14,7 +17,9 @@
 #include "uGraphBuilder.h"
 #include "uVideoRenderer.h"
 #include "uNotifierBase.h"
+#include "uTimerNavMan.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -353,6 +358,172 @@ void FrameSteps(const QString &file)
     std::printf("frames landing exactly on the requested one: %d of %d\n", exact, steps);
 }
 
+// The navigation manager on the player's road, as the main window wires it.
+class TNavPlayer {
+public:
+    TNavPlayer() : m_builder(m_navman), m_main([this](TMessage &m) { Step(m); })
+    {
+        m_navman.CreateNew();
+        m_builder.UseSystemDecoders();
+        m_builder.NavigationWindow = m_navman.Handle();
+        m_builder.OnResetMedia = [h = m_navman.Handle()] { TTimerNavman::PostResetMedia(h); };
+        m_thread = std::make_unique<TBuildThread>(m_main.Handle(),
+                                                  [this](const QString &p) { return m_builder.BuildGraph(p); });
+        m_navman.SetBuildThread(m_thread.get());
+    }
+    ~TNavPlayer()
+    {
+        m_thread->Terminate();
+        m_navman.SetBuildThread(nullptr);
+        m_navman.Stop();
+        m_builder.ResetGraph();
+    }
+    bool Open(const QString &path)
+    {
+        m_finished = false;
+        m_thread->RequestBuild(path);
+        Spin([&] { return m_finished; }, 30000);
+        Settle();
+        Spin([&] { return m_navman.FrameDuration() > 1; }, 5000);
+        return m_result != kBuildFailed;
+    }
+    // Until the picture asked for is there.
+    void Settle()
+    {
+        Spin([&] { return !m_navman.Graph().OperationBusy(); }, 20000);
+        TFilterState state;
+        m_navman.Graph().GetState(10000, state);
+    }
+    TTimerNavman &Nav() { return m_navman; }
+    TVideoRenderer *Renderer() { return m_builder.VideoRenderer(); }
+
+private:
+    void Step(TMessage &m)
+    {
+        TGrapheMan::TBuildStep step(m_navman);
+        if (m.Msg == WM_BUILD_START) {
+            m_navman.Stop();
+        } else if (m.Msg == WM_BUILD_FINISHED) {
+            m_result = int(m.WParam);
+            if (m_result != kBuildFailed) {
+                m_navman.Pause();
+                ShowFirstPicture(m_navman, Renderer());
+            }
+            m_finished = true;
+        }
+    }
+
+    TTimerNavman m_navman;
+    TGraphBuilder m_builder;
+    TMessageWindow m_main;
+    std::unique_ptr<TBuildThread> m_thread;
+    bool m_finished = false;
+    int m_result = 0;
+};
+
+// Milliseconds until `action` has delivered its picture.
+double TimedAction(TNavPlayer &player, TCustomAbstractAction *action)
+{
+    QElapsedTimer clock;
+    clock.start();
+    action->Execute();
+    player.Settle();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+void NavigationSteps(const QString &file)
+{
+    std::printf("\n== Frame moves of the navigation manager while paused (%s)\n",
+                qPrintable(QFileInfo(file).fileName()));
+    TNavPlayer player;
+    if (!player.Open(file)) {
+        std::printf("build failed\n");
+        return;
+    }
+    TTimerNavman &nav = player.Nav();
+    TVideoRenderer *r = player.Renderer();
+    const std::int64_t frame = nav.FrameDuration();
+    const std::int64_t frameNs = frame * 100;
+    const auto shownFrame = [&] { return (r->LastFrameTimeNs() + frameNs / 2) / frameNs; };
+    // Into the middle of the first long group of pictures.
+    nav.SeekTo(150 * frame);
+    player.Settle();
+    std::vector<double> forward, backward;
+    int exact = 0, moves = 0;
+    const auto check = [&](std::int64_t expected) {
+        ++moves;
+        exact += shownFrame() == expected;
+    };
+    for (int i = 0; i < 30; ++i) {
+        const std::int64_t before = shownFrame();
+        forward.push_back(TimedAction(player, nav.naAvanceFrame));
+        check(before + 1);
+    }
+    // The first step back decodes the group up to the frame shown once; the
+    // same frame by an accurate seek, for reference.
+    const std::int64_t at = shownFrame();
+    const double first = TimedAction(player, nav.naReculeFrame);
+    check(at - 1);
+    const std::size_t cacheBytes = nav.Stepper().Cache().Bytes();
+    const int cacheFrames = nav.Stepper().Cache().Count();
+    for (int i = 0; i < 30; ++i) {
+        const std::int64_t before = shownFrame();
+        backward.push_back(TimedAction(player, nav.naReculeFrame));
+        check(before - 1);
+    }
+    for (int i = 0; i < 39; ++i) { // 100 moves in all
+        const std::int64_t before = shownFrame();
+        TimedAction(player, i % 3 == 2 ? nav.naReculeFrame : nav.naAvanceFrame);
+        check(i % 3 == 2 ? before - 1 : before + 1);
+    }
+    std::vector<double> seeks;
+    for (int i = 0; i < kRuns; ++i) {
+        const std::int64_t target = (at - 1) * frameNs + frameNs / 4;
+        nav.Graph().SeekNanoseconds(target + 20 * frameNs);
+        player.Settle();
+        QElapsedTimer clock;
+        clock.start();
+        nav.Graph().SeekNanoseconds(target);
+        player.Settle();
+        seeks.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    const double seek = Median(seeks);
+    std::printf("+1 frame: median %6.1f ms  max %6.1f ms  (targets 3 / 30)\n", Median(forward), Max(forward));
+    std::printf("-1 frame, first (cache fill): %6.1f ms; accurate seek to it: median %6.1f ms  (ratio %.2f; "
+                "target <= 1.00)\n",
+                first, seek, first / seek);
+    std::printf("-1 frame, 30 in a row: median %6.1f ms  max %6.1f ms  (targets 20 / 60)\n", Median(backward),
+                Max(backward));
+    std::printf("cache: %d frames, %.1f MiB (limit %.0f MiB)\n", cacheFrames, double(cacheBytes) / 1048576.0,
+                double(nav.Stepper().Cache().LimitBytes()) / 1048576.0);
+    std::printf("moves landing exactly on the requested frame: %d of %d\n", exact, moves);
+
+    // A slider dragged: 50 targets in one second; the picture of the last one
+    // is measured from the moment it was asked for.
+    std::vector<double> drags;
+    for (int run = 0; run < 3; ++run) {
+        const std::int64_t from = (run % 2 ? 600 : 100) * frame;
+        QElapsedTimer clock;
+        std::int64_t last = 0;
+        for (int i = 0; i < 50; ++i) {
+            last = from + i * 7 * frame;
+            nav.SeekTo(last);
+            clock.start();
+            Spin([] { return false; }, 20);
+        }
+        clock.restart();
+        player.Settle();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (shownFrame() != last / frame)
+            std::printf("drag %d ended on frame %lld, not %lld\n", run, (long long)shownFrame(),
+                        (long long)(last / frame));
+        drags.push_back(ms);
+    }
+    std::printf("slider drag, 50 targets in 1 s: last picture %6.1f ms after the last target (median of 3; "
+                "target <= one accurate seek, %.1f ms)\n",
+                Median(drags), seek);
+}
+
 struct TThroughput {
     double Fps = 0;
     double CpuPerFrameMs = 0;
@@ -440,10 +611,12 @@ void FastRate(const QString &file)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     gst_init(&argc, &argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_playback MEDIA_DIR PROBE_TOOL [first|process|steps|rate|decode]...\n");
+        std::fprintf(stderr, "usage: bench_playback MEDIA_DIR PROBE_TOOL [first|process|steps|navsteps|rate|decode]...\n");
         return 2;
     }
     RegisterNotifierElements();
@@ -462,6 +635,8 @@ int main(int argc, char **argv)
         WholeProcess(gop30, probe);
     if (wanted("steps"))
         FrameSteps(gop300);
+    if (wanted("navsteps"))
+        NavigationSteps(gop300);
     if (wanted("rate"))
         FastRate(gop30);
     if (wanted("decode"))
