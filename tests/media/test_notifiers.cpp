@@ -4,6 +4,7 @@
 #include "media_test_support.h"
 #include "uAudioNotifier.h"
 #include "uDVCodes.h"
+#include "uFilterGraph.h"
 #include "uGstRef.h"
 #include "uVideoNotifier.h"
 
