@@ -398,8 +398,18 @@ void TTimerNavman::SetSlider(TRxSlider *slider)
 
 void TTimerNavman::SetNavBar(TNavBar *bar)
 {
+    // The previous bar's edit and slider stop being driven.
+    if (m_navBar && m_navBar != bar) {
+        if (m_positionEdit == m_navBar->CurrentEdit)
+            SetPositionEdit(nullptr);
+        if (m_slider == m_navBar->tb)
+            SetSlider(nullptr);
+    }
     m_navBar = bar;
     BindNavBar();
+    // A bar given after the media was opened shows its duration at once.
+    if (bar && m_frameDuration > 0)
+        bar->DureeLab->setText(FormatPosition(m_frameDuration, m_duration));
 }
 
 void TTimerNavman::BindNavBar()

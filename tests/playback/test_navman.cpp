@@ -150,7 +150,7 @@ TEST_F(Navigation, TheBarsButtonsDispatchOnShiftAndRecordTheActionTheyRan)
     nav.SetNavBar(&bar);
     bar.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(bar.PlayBtn->defaultAction(), nav.caPlay);
+    EXPECT_EQ(bar.PlayBtn->Action(), nav.caPlay);
     EXPECT_EQ(bar.AvanceLowBtn->toolTip(), nav.naAvanceLow->Hint());
     EXPECT_EQ(bar.DureeLab->text(), QStringLiteral("0:00:02:00"));
     EXPECT_EQ(bar.tb->MaxValue(), (nav.Duration() - nav.FrameDuration()) / 1024);
@@ -169,6 +169,8 @@ TEST_F(Navigation, TheBarsButtonsDispatchOnShiftAndRecordTheActionTheyRan)
     player.Settle();
     EXPECT_EQ(Shown(), 0);
     nav.SetNavBar(nullptr);
+    EXPECT_EQ(nav.Slider(), nullptr);
+    EXPECT_EQ(nav.PositionEdit(), nullptr);
 }
 
 } // namespace
