@@ -6,7 +6,11 @@
 namespace dd {
 
 TBuildThread::TBuildThread(TMessageHandle mainWindow, TBuildRoutine build, QObject *parent)
-    : QThread(parent), m_mainWindow(mainWindow), m_build(std::move(build))
+    : QThread(parent), m_mainWindow(mainWindow), m_build(std::move(build)),
+      m_relay(std::make_unique<TMessageWindow>([this](TMessage &m) {
+          m.Result = TMessageWindow::SendMessage(m_mainWindow, m.Msg, m.WParam, m.LParam, m.Data);
+          m_building = false;
+      }))
 {
     setObjectName(QStringLiteral("Build thread"));
     start(QThread::TimeCriticalPriority);
@@ -100,8 +104,8 @@ void TBuildThread::run()
                 m_result = result;
                 ++m_builds;
             }
-            TMessageWindow::SendMessage(m_mainWindow, WM_BUILD_FINISHED, result);
-            m_building = false;
+            TMessageWindow::SendMessage(m_relay->Handle(), WM_BUILD_FINISHED, result);
+            m_building = false; // when the relay went away first
         }
         std::unique_lock lock(m_lock);
         m_event.wait(lock, [&] { return m_signalled || m_terminated; });

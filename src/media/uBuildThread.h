@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace dd {
@@ -43,7 +44,8 @@ public:
     std::uint8_t LastResult() const;
     int BuildCount() const;
     // True from just before the start step is sent until the finished step
-    // has returned.  Any thread.
+    // has returned (cleared on the main thread as that step returns, so that
+    // nothing the main thread runs next sees it still set).  Any thread.
     bool Building() const { return m_building; }
 
     // Signals the event, asks the thread to end and waits for it, letting the
@@ -56,6 +58,9 @@ protected:
 private:
     TMessageHandle m_mainWindow;
     TBuildRoutine m_build;
+    // Relays the finished step to the main window on the main thread and
+    // clears m_building there as it returns.
+    std::unique_ptr<TMessageWindow> m_relay;
     mutable std::mutex m_lock;
     std::condition_variable m_event;
     bool m_signalled = false;  // the event (manual reset), under m_lock

@@ -4,6 +4,7 @@
 #include "uGstIterate.h"
 
 #include <QByteArray>
+#include <QTimer>
 #include <cmath>
 #include <utility>
 
@@ -135,6 +136,11 @@ GstBusSyncReply TFilterGraph::BusSync(GstBus *, GstMessage *message, gpointer se
         // thread gets to its report.
         const int kind = int(step ? TOperation::Step : TOperation::Seek);
         if (graph->m_inFlightKind == kind) {
+            if (step) {
+                gboolean eos = FALSE;
+                gst_message_parse_step_done(message, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &eos);
+                graph->m_stepAtEnd = eos != FALSE;
+            }
             const int generation = graph->m_generation;
             graph->m_completed = generation;
             TMessageWindow::PostMessage(graph->m_window->Handle(), kGraphStepDone, std::uintptr_t(generation));
@@ -180,8 +186,12 @@ void TFilterGraph::HandleMessage(TMessage &message)
 
 bool TFilterGraph::InFlight() const
 {
-    return m_inFlight != TOperation::None && m_completed != m_generation &&
-           NowMs() - m_inFlightSinceMs < kOperationTimeoutMs;
+    if (m_inFlight == TOperation::None || NowMs() - m_inFlightSinceMs >= kOperationTimeoutMs)
+        return false;
+    if (m_completed != m_generation)
+        return true;
+    // A reported step waits for the sink's next frame.
+    return m_inFlight == TOperation::Step && !m_stepAtEnd && m_stepShown && m_stepShown() <= m_stepShownBefore;
 }
 
 bool TFilterGraph::OperationBusy() const
@@ -195,6 +205,7 @@ void TFilterGraph::StartOperation(TOperation kind)
     m_inFlightSinceMs = NowMs();
     ++m_generation;
     m_inFlightKind = int(kind);
+    m_stepAtEnd = false;
 }
 
 void TFilterGraph::ClearOperations()
@@ -204,6 +215,8 @@ void TFilterGraph::ClearOperations()
     m_pendingSeekNs = -1;
     m_pendingSteps = 0;
     m_pendingStepSink.Reset();
+    m_pendingStepShown = nullptr;
+    m_stepShown = nullptr;
 }
 
 void TFilterGraph::CatchUp()
@@ -217,7 +230,13 @@ void TFilterGraph::OperationDone(int generation)
     // A report of an operation that was superseded meanwhile changes nothing.
     if (m_inFlight == TOperation::None || generation != m_generation)
         return;
+    if (InFlight()) {
+        // Reported, but the frame is not there yet: look again shortly.
+        QTimer::singleShot(1, m_window.get(), [this, generation] { OperationDone(generation); });
+        return;
+    }
     m_inFlight = TOperation::None;
+    m_stepShown = nullptr;
     m_inFlightKind = 0;
     if (m_pendingSeekNs >= 0) {
         const std::int64_t target = std::exchange(m_pendingSeekNs, -1);
@@ -227,7 +246,7 @@ void TFilterGraph::OperationDone(int generation)
     if (m_pendingSteps > 0) {
         const int frames = std::exchange(m_pendingSteps, 0);
         const TGstRef<GstElement> sink = std::move(m_pendingStepSink);
-        StepFrame(sink.Get(), frames);
+        StepFrame(sink.Get(), frames, std::exchange(m_pendingStepShown, nullptr));
         return;
     }
     if (OnOperationDone)
@@ -587,6 +606,7 @@ HRESULT TFilterGraph::SeekNanoseconds(std::int64_t position)
         m_pendingSeekNs = std::max<std::int64_t>(0, position);
         m_pendingSteps = 0;
         m_pendingStepSink.Reset();
+        m_pendingStepShown = nullptr;
         return S_OK;
     }
     if (!FlushingSeek(m_rate, position))
@@ -619,7 +639,7 @@ HRESULT TFilterGraph::SetRate(double rate)
     return S_OK;
 }
 
-HRESULT TFilterGraph::StepFrame(GstElement *videoSink, int frames)
+HRESULT TFilterGraph::StepFrame(GstElement *videoSink, int frames, std::function<int()> framesShown)
 {
     if (!videoSink || frames < 1)
         return E_POINTER;
@@ -629,13 +649,17 @@ HRESULT TFilterGraph::StepFrame(GstElement *videoSink, int frames)
             return S_FALSE;
         m_pendingSteps += frames;
         m_pendingStepSink = TGstRef<GstElement>::Ref(videoSink);
+        m_pendingStepShown = std::move(framesShown);
         return S_OK;
     }
+    const int shownBefore = framesShown ? framesShown() : 0;
     // The sink drops its current sample and prerolls on the next one.
     if (!gst_element_send_event(videoSink,
                                 gst_event_new_step(GST_FORMAT_BUFFERS, guint64(frames), 1.0, TRUE, FALSE)))
         return E_FAIL;
     StartOperation(TOperation::Step);
+    m_stepShown = std::move(framesShown);
+    m_stepShownBefore = shownBefore;
     return S_OK;
 }
 

@@ -155,7 +155,10 @@ public:
     // `frames` frames forward on `videoSink` while paused (a step event).
     // While another operation is in flight the steps are added to a pending
     // step (S_OK); S_FALSE, nothing done, when a seek is pending instead.
-    HRESULT StepFrame(GstElement *videoSink, int frames = 1);
+    // The sink reports the step before it prerolls the frame after it: with
+    // `framesShown` (a count of the frames the sink has handed on) the step
+    // is done only once that count has grown too, unless it ran into the end.
+    HRESULT StepFrame(GstElement *videoSink, int frames = 1, std::function<int()> framesShown = {});
 
     // An operation is in flight (and not timed out), or waits.
     bool OperationBusy() const;
@@ -226,6 +229,12 @@ private:
     std::int64_t m_pendingSeekNs = -1;
     int m_pendingSteps = 0;
     TGstRef<GstElement> m_pendingStepSink;
+    std::function<int()> m_pendingStepShown;
+    // The step in flight: the count of frames shown when it began, and
+    // whether the sink reported it at the end of the stream.
+    std::function<int()> m_stepShown;
+    int m_stepShownBefore = 0;
+    std::atomic<bool> m_stepAtEnd{false};
     int m_seekCount = 0;
     bool m_stopped = true;
     bool m_clockRemoved = false;

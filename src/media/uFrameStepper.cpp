@@ -5,6 +5,7 @@
 #include "uVideoRenderer.h"
 
 #include <QDebug>
+#include <limits>
 
 namespace dd {
 
@@ -19,6 +20,14 @@ std::int64_t TFrameStepper::ShownNs() const
 {
     const TVideoRenderer *renderer = Renderer();
     return renderer ? renderer->LastFrameTimeNs() : -1;
+}
+
+std::function<int()> TFrameStepper::ShownCount() const
+{
+    return [this] {
+        const TVideoRenderer *renderer = Renderer();
+        return renderer ? renderer->FramesDrawn() : std::numeric_limits<int>::max();
+    };
 }
 
 std::int64_t TFrameStepper::RequestedNs()
@@ -130,7 +139,7 @@ HRESULT TFrameStepper::ShowFrame(std::int64_t targetNs, std::int64_t frameNs)
     // pending seek.
     if (m_graph.OperationBusy()) {
         if (m_lastWay == TWay::Step && k == 1 && m_graph.PendingSeekNs() < 0 &&
-            m_graph.StepFrame(renderer->Sink()) == S_OK) {
+            m_graph.StepFrame(renderer->Sink(), 1, ShownCount()) == S_OK) {
             m_requestedNs = frameStart;
             return S_OK;
         }
@@ -146,7 +155,7 @@ HRESULT TFrameStepper::ShowFrame(std::int64_t targetNs, std::int64_t frameNs)
 
     // The frame after the graph's own: one step of its sink.
     if (RoundDiv(frameStart - graphFrame, duration) == 1) {
-        if (m_graph.StepFrame(renderer->Sink()) == S_OK) {
+        if (m_graph.StepFrame(renderer->Sink(), 1, ShownCount()) == S_OK) {
             m_presenting = false;
             m_requestedNs = frameStart;
             m_lastWay = TWay::Step;

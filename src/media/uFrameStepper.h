@@ -22,6 +22,7 @@
 #include "uHResult.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace dd {
 
@@ -47,6 +48,9 @@ public:
     HRESULT ShowFrame(std::int64_t targetNs, std::int64_t frameNs);
     // The stream time of the frame shown (ns); -1 when no picture.
     std::int64_t ShownNs() const;
+    // The renderer's count of frames handed on, read when called (a step is
+    // done once it grows).
+    std::function<int()> ShownCount() const;
     // The frame last asked for, or the one shown when none is on its way.
     std::int64_t RequestedNs();
     // A cached frame is shown while the graph holds another one.
