@@ -136,6 +136,7 @@ void TAudioNotifier::StartStreaming()
     if (!input.MajorType.IsNull())
         StoreConnectionType(input);
     m_firstSample = true;
+    m_tagBitrate = 0;
 }
 
 TMediaType TAudioNotifier::WithStreamBitrate(TMediaType type) const
@@ -169,7 +170,9 @@ bool TAudioNotifier::SetCaps(GstCaps *inCaps, GstCaps *outCaps)
 void TAudioNotifier::StreamBitrate(std::uint32_t bitsPerSecond)
 {
     std::lock_guard lock(m_lock);
-    if (bitsPerSecond == 0 || bitsPerSecond == m_tagBitrate)
+    // The first rate of a run is kept: parsers send estimates again and
+    // again, which would report the format at every change.
+    if (bitsPerSecond == 0 || m_tagBitrate != 0)
         return;
     m_tagBitrate = bitsPerSecond;
     TAudioData data;

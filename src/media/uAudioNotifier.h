@@ -36,7 +36,8 @@ public:
     TAudioData CurrentAudioData() const;
 
     // The bit rate the stream's tags give (bits per second): used where the
-    // caps have none.
+    // caps have none.  The first one of a run counts; when it comes after the
+    // first sample (AC-3 parsers tag late) the format is reported again.
     void StreamBitrate(std::uint32_t bitsPerSecond);
 
     // Element glue.

@@ -177,16 +177,20 @@ TEST(Probe, CompressedStreamsPostOnceAndAudioThreeThenNine)
         const char *described; // null: no video
         const char *duration;
         int audioStreams;
-        const char *audioDescription;
+        const char *audioDescription; // the last report's
+        int audioReports = 1;         // pairs of 3 and 9 per stream
     } cases[] = {
-        {"h264_aac.mp4", "avc1 (4x3)", "400000", 1, " 48000 Hz stereo"},
-        {"h265_aac.mp4", "HEVC (4x3)", "400000", 1, " 48000 Hz stereo"},
-        {"ntsc_2997.mp4", "avc1 (4x3)", "333667", 1, " 48000 Hz stereo"},
+        // The bit rate of compressed audio comes from the stream's tags;
+        // the AC-3 parser tags it after the first sample, which reports the
+        // format again.
+        {"h264_aac.mp4", "avc1 (4x3)", "400000", 1, " 48000 Hz 96 Kbit/s stereo"},
+        {"h265_aac.mp4", "HEVC (4x3)", "400000", 1, " 48000 Hz 96 Kbit/s stereo"},
+        {"ntsc_2997.mp4", "avc1 (4x3)", "333667", 1, " 48000 Hz 96 Kbit/s stereo"},
         {"h264_pcm.mov", "avc1 (4x3)", "400000", 1, " 48000 Hz 16 bits  1536 Kbit/s stereo"},
-        {"h264_ac3.ts", "avc1 (4x3)", "400000", 1, " 48000 Hz stereo"},
-        {"two_audio.mp4", "avc1 (4x3)", "400000", 2, " 48000 Hz stereo"},
+        {"h264_ac3.ts", "avc1 (4x3)", "400000", 1, " 48000 Hz 128 Kbit/s stereo", 2},
+        {"two_audio.mp4", "avc1 (4x3)", "400000", 2, " 48000 Hz 96 Kbit/s stereo"},
         {"video_only.mp4", "avc1 (4x3)", "400000", 0, nullptr},
-        {"audio_only.m4a", nullptr, nullptr, 1, " 48000 Hz stereo"},
+        {"audio_only.m4a", nullptr, nullptr, 1, " 48000 Hz 96 Kbit/s stereo"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -204,14 +208,20 @@ TEST(Probe, CompressedStreamsPostOnceAndAudioThreeThenNine)
             EXPECT_TRUE(run.Tagged("WM_NAV_FRAMEDURATION").empty());
         }
         const auto audio = run.Tagged("WM_AUD_NOTIFY");
-        ASSERT_EQ(audio.size(), std::size_t(2 * c.audioStreams));
+        ASSERT_EQ(audio.size(), std::size_t(2 * c.audioStreams * c.audioReports));
         QMap<QString, QStringList> kindsPerStream;
+        QMap<QString, QString> lastPerStream;
         for (const TLine &l : audio) {
             kindsPerStream[l["stream"]] << l["kind"];
-            EXPECT_EQ(l["description"], QLatin1String(c.audioDescription));
+            lastPerStream[l["stream"]] = l["description"];
         }
+        QStringList pairs;
+        for (int i = 0; i < c.audioReports; ++i)
+            pairs << QStringLiteral("3") << QStringLiteral("9");
         for (const QStringList &kinds : kindsPerStream)
-            EXPECT_EQ(kinds, (QStringList{QStringLiteral("3"), QStringLiteral("9")}));
+            EXPECT_EQ(kinds, pairs);
+        for (const QString &description : lastPerStream)
+            EXPECT_EQ(description, QLatin1String(c.audioDescription));
     }
 }
 
