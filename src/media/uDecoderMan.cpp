@@ -213,7 +213,13 @@ QString TDecoderMan::NextDecoder()
         qWarning().noquote() << "Next decoder: the graph does not stop:" << e.what();
         return {};
     }
-    if (m_trialState == 2 && m_current) {
+    // What the step began with, put back when no decoder connects.
+    const TGstRef<GstElement> previous = m_decoder;
+    TFilterRec *const previousRecord = m_current;
+    const bool previousOwn = m_ownDecoder;
+    const bool previousNotifier = m_notifierInserted;
+    const bool linkRemoved = m_trialState == 2 && m_current;
+    if (linkRemoved) {
         AddExclusion(m_current->ClassId.ToString());
         m_userLinks.RemoveLink(m_mediaType.MajorType, m_mediaType.SubType, m_mediaType.FormatType);
     }
@@ -236,8 +242,13 @@ QString TDecoderMan::NextDecoder()
         connected = Try();
     }
     if (!connected) {
-        qWarning() << "Next decoder: no decoder connects the stream";
-        return {}; // the branch stays held: its data is dropped
+        qWarning() << "Next decoder: no other decoder connects the stream; the one in use stays";
+        if (!Restore(previous, previousRecord, previousOwn, previousNotifier)) {
+            qWarning() << "Next decoder: the decoder in use does not connect again";
+            return {}; // the branch stays held: its data is dropped
+        }
+        if (linkRemoved && m_current)
+            m_userLinks.SetLink(m_mediaType.MajorType, m_mediaType.SubType, m_mediaType.FormatType, m_current);
     }
     gst_pad_remove_probe(out.Get(), m_hold);
     m_hold = 0;
@@ -249,7 +260,54 @@ QString TDecoderMan::NextDecoder()
         m_navman->Run();
     else
         m_navman->Pause();
+    if (!connected)
+        return {};
     return m_current ? m_current->Name : QString();
+}
+
+bool TDecoderMan::Restore(const TGstRef<GstElement> &decoder, TFilterRec *record, bool own, bool notifierInserted)
+{
+    TFilterGraph &graph = m_navman->Graph();
+    const TGstRef<GstPad> out = OutputPin(m_upstream.Get());
+    const TGstRef<GstPad> in = InputPin(m_downstream.Get());
+    if (!decoder) {
+        if (graph.ConnectDirect(out.Get(), in.Get()) != S_OK)
+            return false;
+        m_current = record;
+        return true;
+    }
+    gchar *name = gst_object_get_name(GST_OBJECT(decoder.Get()));
+    const QString filterName = QString::fromUtf8(name ? name : "");
+    g_free(name);
+    HRESULT hr = graph.AddFilter(decoder.Get(), filterName);
+    if (hr != S_OK)
+        hr = graph.AddFilterNumbered(decoder.Get(), m_video ? QStringLiteral("Video decoder")
+                                                            : QStringLiteral("Audio decoder"));
+    // The decoder filter already holds the decoder for this stream: its
+    // input is linked as it stands (a second preparation is refused).
+    if (hr == S_OK)
+        hr = gst_pad_link(out.Get(), InputPin(decoder.Get()).Get()) == GST_PAD_LINK_OK ? S_OK
+                                                                                     : VFW_E_TYPE_NOT_ACCEPTED;
+    GstElement *notifier = notifierInserted && m_framesNotifier ? m_framesNotifier->Instance() : nullptr;
+    if (hr == S_OK && notifier) {
+        if (!graph.Contains(notifier))
+            m_framesNotifier->AddToGraph(graph);
+        hr = graph.ConnectDirect(OutputPin(decoder.Get()).Get(), InputPin(notifier).Get());
+        if (hr == S_OK)
+            hr = graph.ConnectDirect(OutputPin(notifier).Get(), in.Get());
+    } else if (hr == S_OK) {
+        hr = graph.ConnectDirect(OutputPin(decoder.Get()).Get(), in.Get());
+    }
+    if (hr != S_OK)
+        return false;
+    gst_element_sync_state_with_parent(decoder.Get());
+    if (notifier)
+        gst_element_sync_state_with_parent(notifier);
+    m_decoder = decoder;
+    m_current = record;
+    m_ownDecoder = own;
+    m_notifierInserted = notifier != nullptr;
+    return true;
 }
 
 } // namespace dd

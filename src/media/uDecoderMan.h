@@ -16,7 +16,9 @@
 //     trial state 0) and the best decoder serves again;
 //   - the decoder found gets a user link from the stream's type (stored with
 //     the preferences) and the frames notifier is put after it; the graph
-//     restarts from the current position, running again when it was.
+//     restarts from the current position, running again when it was;
+//   - when no decoder connects at all, the one the step began with is put
+//     back (with its user link) and the graph resumes as the step began.
 // Without a branch (no graph built, or the kind absent from the file) the
 // step does nothing.
 //
@@ -52,7 +54,8 @@ public:
     HRESULT CreatedFilter() const { return S_OK; }
 
     // One step (see the top of this file).  The name of the decoder now in
-    // use; empty when there is no branch or no decoder could be connected.
+    // use; empty when there is no branch or no other decoder could be
+    // connected (the previous one then serves on).
     QString NextDecoder();
 
     // The record of the decoder in use after a step (the no-decoder record
@@ -66,6 +69,9 @@ public:
 
 private:
     bool Try();
+    // Puts back the decoder the step began with (null: a direct connection)
+    // between the branch's filters.
+    bool Restore(const TGstRef<GstElement> &decoder, TFilterRec *record, bool own, bool notifierInserted);
     void AddExclusion(const QString &classId);
     void RemoveDecoder();
 

@@ -4,6 +4,7 @@
 
 #include "media_test_support.h"
 
+#include "uCapsMediaType.h"
 #include "uDVMan.h"
 #include "uDecoderMan.h"
 #include "uGraphBuilder.h"
@@ -387,6 +388,43 @@ TEST_F(GraphBuild, NextDecoderWhilePlayingKeepsPlayingWithTheFramesNotifierAfter
     navman->Stop();
     builder->ResetGraph();
     EXPECT_FALSE(navman->Graph().Contains(identity.Get()));
+}
+
+TEST_F(GraphBuild, NextDecoderThatFindsNoOtherKeepsTheDecoderInUseAndPlaysOn)
+{
+    decoderMan = std::make_unique<TDecoderMan>(builtinLinks, userLinks, DecoderLists().NoAudioDecoder, false);
+    builder->AudioDecoderMan = decoderMan.get();
+    ASSERT_EQ(Build("h264_aac.mp4"), kBuildVideoAudio);
+    TDecoderPolicy audio;
+    audio.Video = false;
+    const TGstRef<GstCaps> caps = BranchCaps(builder->AudioNotifier());
+    const QStringList candidates = TDecoderBin::Candidates(audio, caps.Get());
+    // Every AAC decoder of the machine is a built-in link (which a step
+    // refuses), each under a key that fits the stream: the step finds none.
+    const TMediaType type = MediaTypeFromCaps(caps.Get());
+    const TGuid keys[][3] = {{TGuid{}, TGuid{}, TGuid{}},
+                             {type.MajorType, TGuid{}, TGuid{}},
+                             {type.MajorType, type.SubType, TGuid{}},
+                             {type.MajorType, type.SubType, type.FormatType}};
+    ASSERT_LE(candidates.size(), 4);
+    for (int i = 0; i < candidates.size(); ++i)
+        builtinLinks.SetLink(keys[i][0], keys[i][1], keys[i][2],
+                             DecoderLists().AddRecord(FactoryClassId(candidates[i]), FactoryLongName(candidates[i]),
+                                                      kRegisteredFilter));
+    GstElement *inUse = builder->AudioSlot->Instance();
+    bool streamError = false;
+    navman->Graph().OnError = [&](const QString &) { streamError = true; };
+    navman->Run();
+    ASSERT_TRUE(WaitUntil([&] { return Position() > 2'000'000; }, 5000));
+
+    EXPECT_TRUE(decoderMan->NextDecoder().isEmpty());
+    // The decoder in use is back in its place and the graph plays on.
+    EXPECT_TRUE(navman->Graph().Contains(inUse));
+    EXPECT_EQ(navman->Graph().State(), TFilterState::Running);
+    const std::int64_t after = Position();
+    EXPECT_TRUE(WaitUntil([&] { return Position() > after + 2'000'000; }, 5000));
+    EXPECT_FALSE(streamError);
+    navman->Stop();
 }
 
 TEST(DecoderMan, WithoutABranchTheStepDoesNothing)
