@@ -222,18 +222,25 @@ TEST_F(GraphBuild, FrameStepsLandOnTheNeighbouringFrames)
     ASSERT_EQ(Build("h264_aac.mp4"), kBuildVideoAudio);
     TVideoRenderer *renderer = builder->VideoRenderer();
     ASSERT_TRUE(renderer->WaitForFrameAfter(0, 3000));
-    WaitUntil([] { return false; }, 200);
+    // A step asked for while the first picture's seek is still in flight
+    // waits behind it and starts from the main thread's events: the waits
+    // below run them.
+    const auto drawnAfter = [&](int count) {
+        return WaitUntil([&] { return renderer->FramesDrawn() > count && !navman->Graph().OperationBusy(); },
+                         3000);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !navman->Graph().OperationBusy(); }, 3000));
     const std::int64_t first = renderer->LastFrameTime();
     constexpr std::int64_t kFrame = 400'000; // 25 frames per second
     for (int i = 1; i <= 3; ++i) {
         const int count = renderer->FramesDrawn();
         ASSERT_EQ(StepForward(*navman, renderer), S_OK);
-        ASSERT_TRUE(renderer->WaitForFrameAfter(count, 3000));
+        ASSERT_TRUE(drawnAfter(count));
         EXPECT_EQ(renderer->LastFrameTime(), first + i * kFrame);
     }
     const int count = renderer->FramesDrawn();
     ASSERT_EQ(StepBackward(*navman, renderer, kFrame), S_OK);
-    ASSERT_TRUE(renderer->WaitForFrameAfter(count, 3000));
+    ASSERT_TRUE(drawnAfter(count));
     EXPECT_EQ(renderer->LastFrameTime(), first + 2 * kFrame);
 }
 
