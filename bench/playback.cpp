@@ -502,7 +502,8 @@ void NavigationSteps(const QString &file)
     // is measured from the moment it was asked for.
     std::vector<double> drags;
     for (int run = 0; run < 3; ++run) {
-        const std::int64_t from = (run % 2 ? 600 : 100) * frame;
+        // The clip has 900 frames: both starts keep the 50 targets inside it.
+        const std::int64_t from = (run % 2 ? 500 : 100) * frame;
         QElapsedTimer clock;
         std::int64_t last = 0;
         for (int i = 0; i < 50; ++i) {
