@@ -10,13 +10,17 @@ namespace dd {
 namespace {
 
 // The editor font: the family the program was designed with, falling back
-// to the desktop's monospaced font where it is missing.
-QFont EditorFont()
+// to the desktop's monospaced font where it is missing, 17 pixels high.
+// QScintilla passes only a font's point size to its styles (a size in
+// pixels reads as -1 points there and draws the text a few pixels high),
+// so the pixels become points at the editor's resolution.
+QFont EditorFont(const QWidget &editor)
 {
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
-    font.setPixelSize(17);
+    const int dpi = editor.logicalDpiY() > 0 ? editor.logicalDpiY() : 96;
+    font.setPointSizeF(17.0 * 72.0 / dpi);
     return font;
 }
 
@@ -51,7 +55,7 @@ const TStyleLook kLooks[] = {
 void SetupPascalEditor(QsciScintilla &editor, const QColor &background)
 {
     auto *lexer = new QsciLexerPascal(&editor);
-    const QFont base = EditorFont();
+    const QFont base = EditorFont(editor);
     lexer->setDefaultFont(base);
     lexer->setFont(base);
     for (const TStyleLook &look : kLooks) {

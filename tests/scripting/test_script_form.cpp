@@ -342,5 +342,16 @@ TEST(ScriptFormTest, LayoutFollowsTheClientSize)
     EXPECT_EQ(p.page->StatusFile->width(), 680);
 }
 
+TEST(ScriptFormTest, TheEditorsTextIsSeventeenPixelsHigh)
+{
+    TPage p;
+    p.page->show();
+    // Every style, the reserved words' bold one included, draws lines of
+    // about 17 pixels (a font size lost on the way draws them far smaller).
+    const long height = p.page->Editor->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL);
+    EXPECT_GE(height, 16);
+    EXPECT_LE(height, 24);
+}
+
 } // namespace
 } // namespace dd
