@@ -628,6 +628,11 @@ void TScriptForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     FormResize();
+    // The first time, the page opens on the editor, ready for typing (left
+    // alone, activation would give the focus to the tool bar's first
+    // button); later it keeps the control the user was in.
+    if (!focusWidget())
+        Editor->setFocus();
 }
 
 } // namespace dd

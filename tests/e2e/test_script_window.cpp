@@ -3,7 +3,6 @@
 // the program's actions.
 #include "e2e_support.h"
 
-#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,14 +14,6 @@ namespace {
 constexpr int kStartMs = 30000;
 constexpr int kExitMs = 15000;
 const QString kCaption = QStringLiteral("DoDidove 1.0.0 en");
-
-// Keeps the image for a look when DODIDOVE_E2E_SHOTS names a folder.
-void KeepShot(const QImage &image, const char *name)
-{
-    const QString folder = qEnvironmentVariable("DODIDOVE_E2E_SHOTS");
-    if (!folder.isEmpty())
-        image.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
 
 TEST(ScriptWindow, F12OpensItAndF5RunsTheTypedScriptOnTheProgram)
 {
@@ -55,8 +46,7 @@ TEST(ScriptWindow, F12OpensItAndF5RunsTheTypedScriptOnTheProgram)
     ASSERT_TRUE(x.TypeText(QStringLiteral("begin setHelp(True); end.")));
     ASSERT_TRUE(x.PressKey(QStringLiteral("F5")));
     const auto help = x.WaitForWindow(QStringLiteral("Help for Shortcuts, Scripts and Macros"), kStartMs);
-    KeepShot(x.Screenshot(*script), "script_window");
-    EXPECT_TRUE(help) << x.ViewableTitles().join(", ").toStdString() << " shot null: " << x.Screenshot(*script).isNull() << " " << run.StandardError().toStdString();
+    EXPECT_TRUE(help) << x.ViewableTitles().join(", ").toStdString();
 
     // The program ends with its main window, whatever the script window
     // holds (the typed script was not saved).

@@ -13,6 +13,7 @@
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -225,15 +226,18 @@ TEST(ScriptFormTest, ScriptFilesAndTheirStates)
 TEST(ScriptFormTest, CtrlVPastesTextInTheEditorAndAFileElsewhere)
 {
     TPage p;
+    const TShortCut paste = p.page->ficman_script->naPasteFile->ShortCut();
+    ASSERT_NE(paste, 0);
+    // The page opens on its editor.
     p.page->show();
     p.page->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(p.page.get()));
-    const TShortCut paste = p.page->ficman_script->naPasteFile->ShortCut();
-    ASSERT_NE(paste, 0);
-    p.page->Editor->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), p.page->Editor);
     EXPECT_TRUE(QTest::qWaitFor([&] { return p.page->ficman_script->naPasteFile->ShortCut() == 0; }));
     p.page->Memo->setFocus();
     EXPECT_TRUE(QTest::qWaitFor([&] { return p.page->ficman_script->naPasteFile->ShortCut() == paste; }));
+    p.page->Editor->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.page->ficman_script->naPasteFile->ShortCut() == 0; }));
 }
 
 TEST(ScriptFormTest, StopWithoutStartAddsNothingAndRestartClearsTheLines)
