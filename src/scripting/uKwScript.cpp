@@ -6,6 +6,7 @@
 #include "uShell.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 namespace dd {
 
@@ -16,17 +17,27 @@ using pascal::TValue;
 
 QString FromUtf8(const std::string &text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
+// Script strings and QString are both UTF-16: the units cross as they are.
+QString FromText(const pascal::TText &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size()));
+}
+pascal::TText ToText(const QString &text)
+{
+    return pascal::TText(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
+}
+
 TScriptValue ToScript(const TValue &v, TArgKind kind)
 {
     switch (kind) {
     case TArgKind::Integer: return std::int64_t(v.i);
     case TArgKind::Real: return v.r;
     case TArgKind::Boolean: return v.i != 0;
-    case TArgKind::String: return FromUtf8(v.s);
+    case TArgKind::String: return FromText(v.s);
     case TArgKind::Strings: {
         QStringList list;
         for (size_t k = 0; k < v.Count(); ++k)
-            list << FromUtf8(v.Item(k).s);
+            list << FromText(v.Item(k).s);
         return list;
     }
     case TArgKind::Integers: case TArgKind::Other: {
@@ -51,11 +62,11 @@ TValue FromScript(const TScriptValue &value, TArgKind kind)
     if (const double *d = std::get_if<double>(&value))
         return TValue::Real(*d);
     if (const QString *s = std::get_if<QString>(&value))
-        return TValue::String(s->toStdString());
+        return TValue::Text(ToText(*s));
     if (const QStringList *list = std::get_if<QStringList>(&value)) {
         std::vector<TValue> items;
         for (const QString &line : *list)
-            items.push_back(TValue::String(line.toStdString()));
+            items.push_back(TValue::Text(ToText(line)));
         return TValue::Array(std::move(items));
     }
     if (const std::vector<int> *ints = std::get_if<std::vector<int>>(&value)) {
@@ -79,7 +90,15 @@ TKwScript::TKwScript(QObject *parent)
         DialogService().ShowMessage(PlainToMarkup(FromUtf8(text)));
     };
     m_builtins->processMessages = [] { QCoreApplication::processEvents(); };
-    m_builtins->moveToTrash = [](const std::string &file) { return MoveToTrash(FromUtf8(file)); };
+    // A name that is not UTF-8 has no exact QString form: the engine moves
+    // those bytes to the trash itself.
+    m_builtins->moveToTrash = [](const std::string &file) {
+        const QByteArray bytes(file.data(), qsizetype(file.size()));
+        const QString name = QFile::decodeName(bytes);
+        if (QFile::encodeName(name) != bytes)
+            return pascal::TScriptBuiltins::MoveToTrash(file);
+        return MoveToTrash(name);
+    };
     // The host's own handler is the first of the chain; action lists hook in
     // front of it and call it before declaring their actions.
     SetCompileEvent([this](IScriptHost &) { HostCompile(); });
@@ -152,7 +171,7 @@ bool TKwScript::AddConstant(const QString &name, const QString &typeName, std::i
 
 bool TKwScript::AddConstant(const QString &name, const QString &value)
 {
-    return m_engine->AddConstant(name.toStdString(), "string", TValue::String(value.toStdString()));
+    return m_engine->AddConstant(name.toStdString(), "string", TValue::Text(ToText(value)));
 }
 
 bool TKwScript::AddType(const QString &name, const QString &declaration)

@@ -228,5 +228,27 @@ TEST(KwScriptTest, AScriptCannotRecompileTheHostWhileItRuns)
     EXPECT_EQ(nested, Lines({"[Error] (1:1): A script cannot be compiled while it is running", "### Compilation Failed"}));
 }
 
+TEST(KwScriptTest, TextsCrossToActionsAndMacroLinesAsCharacters)
+{
+    TKwScript host;
+    TPlayerList player;
+    player.list.SetPascalScript(&host);
+    host.OnCompile = [](TKwScript &h) {
+        EXPECT_TRUE(h.AddConstant(QStringLiteral("Name"), QStringLiteral("l'été 😀")));
+    };
+    host.Script = Lines({"begin", "  FichierExifTool(Name + IntToStr(Length(Name)));",
+                         "  FileNames([Copy(Name, 3, 3), AnsiUpperCase(Name), Copy(Name, 7, 1) + Copy(Name, 8, 1)]);",
+                         "end."});
+    ASSERT_TRUE(host.Compile()) << host.Messages().join('\n').toStdString();
+    StartMacroLines();
+    const bool ran = host.Execute();
+    const QStringList macro = StopMacroLines();
+    ASSERT_TRUE(ran) << host.Messages().join('\n').toStdString();
+    EXPECT_EQ(player.exifTool->Value(), QStringLiteral("l'été 😀8"));
+    EXPECT_EQ(player.files->Value(), Lines({"été", "L'ÉTÉ 😀", "😀"}));
+    ASSERT_FALSE(macro.isEmpty());
+    EXPECT_EQ(macro[0], QStringLiteral("    FichierExifTool('l''été 😀8');"));
+}
+
 } // namespace
 } // namespace dd

@@ -408,8 +408,8 @@ TExprPtr TCompiler::ParseFactor(const TType *expected)
     case TTok::String: {
         Accept(TTok::String);
         if (t.str.size() == 1)
-            return std::make_unique<TConstExpr>(m_char, TValue::Integer(static_cast<unsigned char>(t.str[0])));
-        return ParseSelectors(std::make_unique<TConstExpr>(m_string, TValue::String(t.str)));
+            return std::make_unique<TConstExpr>(m_char, TValue::Integer(t.str[0]));
+        return ParseSelectors(std::make_unique<TConstExpr>(m_string, TValue::Text(t.str)));
     }
     case TTok::Nil:
         Accept(TTok::Nil);

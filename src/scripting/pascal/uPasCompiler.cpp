@@ -180,7 +180,7 @@ void TCompiler::DeclareSystem()
     m_boolean = boolean;
     alias("Boolean", boolean);
     TType *chr = NewType(TKind::Char, "Char");
-    chr->hi = 255;
+    chr->hi = 0xFFFF; // a UTF-16 code unit
     m_char = chr;
     alias("Char", chr);
     alias("WideChar", chr);
@@ -736,7 +736,9 @@ const TType *TCompiler::ParseTypeBody(const std::string &name)
         Expect(TTok::Of);
         const TToken &elemAt = Tok();
         const TType *elem = ParseType();
-        if (!elem->IsOrdinal() || elem->lo < 0 || elem->hi > 255)
+        // A set of Char holds the first 256 characters, as the dialect's
+        // sets of its Unicode Char do.
+        if (!elem->IsOrdinal() || elem->lo < 0 || (elem->hi > 255 && elem->kind != TKind::Char))
             FailAt("Set base type out of range", elemAt);
         TType *t = NewType(TKind::Set, name.empty() ? "set of " + elem->name : name);
         t->elem = elem;

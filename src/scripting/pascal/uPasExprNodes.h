@@ -8,38 +8,40 @@
 
 namespace dd::pascal {
 
-// Largest string or array the engine creates; beyond it "Out of memory".
-constexpr size_t kMaxStringBytes = size_t(1) << 28;
+// Largest string (in code units) or array the engine creates; beyond it
+// "Out of memory".
+constexpr size_t kMaxStringUnits = size_t(1) << 28;
 constexpr size_t kMaxArrayItems = size_t(1) << 22;
 
 inline void CheckStringSize(size_t size)
 {
-    if (size > kMaxStringBytes)
+    if (size > kMaxStringUnits)
         RunError("Out of memory");
 }
 // The same for a string about to be made, counted against the run's memory.
 inline void CheckStringSize(TExec &ex, size_t size)
 {
     CheckStringSize(size);
-    ex.meter.Reserve(size);
+    ex.meter.Reserve(size * sizeof(char16_t));
 }
 
-// Sets are 32-byte bitmaps held in TValue::s.
-inline bool SetHas(const std::string &set, int64_t k)
+// Sets are 256-bit bitmaps held in TValue::s: bit k % 16 of unit k / 16.
+constexpr size_t kSetUnits = 16;
+inline bool SetHas(const TText &set, int64_t k)
 {
-    return k >= 0 && k < 256 && set.size() == 32 && (set[size_t(k >> 3)] >> (k & 7) & 1);
+    return k >= 0 && k < 256 && set.size() == kSetUnits && (set[size_t(k >> 4)] >> (k & 15) & 1);
 }
-inline void SetPut(std::string &set, int64_t k, bool on)
+inline void SetPut(TText &set, int64_t k, bool on)
 {
-    if (set.size() != 32)
-        set.assign(32, '\0');
+    if (set.size() != kSetUnits)
+        set.assign(kSetUnits, u'\0');
     if (k < 0 || k > 255)
         RunError("Out of range");
-    char &byte = set[size_t(k >> 3)];
+    char16_t &unit = set[size_t(k >> 4)];
     if (on)
-        byte = char(byte | (1 << (k & 7)));
+        unit = char16_t(unit | (1u << (k & 15)));
     else
-        byte = char(byte & ~(1 << (k & 7)));
+        unit = char16_t(unit & ~(1u << (k & 15)));
 }
 
 class TConstExpr : public TExpr {
@@ -47,7 +49,7 @@ public:
     TConstExpr(const TType *type, TValue value) : TExpr(type), value(std::move(value)) {}
     int64_t EvalInt(TExec &) override { return value.i; }
     double EvalReal(TExec &) override { return value.r; }
-    std::string EvalStr(TExec &) override { return value.s; }
+    TText EvalStr(TExec &) override { return value.s; }
     void Eval(TExec &, TValue &out) override { StoreValue(out, value, type); }
     bool IsConst() const override { return true; }
     TValue value;
@@ -59,7 +61,7 @@ public:
     using TExpr::TExpr;
     int64_t EvalInt(TExec &ex) override { return Ref(ex)->i; }
     double EvalReal(TExec &ex) override { return Ref(ex)->r; }
-    std::string EvalStr(TExec &ex) override { return Ref(ex)->s; }
+    TText EvalStr(TExec &ex) override { return Ref(ex)->s; }
     void Eval(TExec &ex, TValue &out) override { StoreValue(out, *Ref(ex), nullptr); }
     bool IsLValue() const override { return true; }
 };
@@ -115,7 +117,7 @@ public:
     bool IsLValue() const override { return m_base->IsLValue(); }
     int64_t EvalInt(TExec &ex) override { TValue v; Eval(ex, v); return v.i; }
     double EvalReal(TExec &ex) override { TValue v; Eval(ex, v); return v.r; }
-    std::string EvalStr(TExec &ex) override { TValue v; Eval(ex, v); return std::move(v.s); }
+    TText EvalStr(TExec &ex) override { TValue v; Eval(ex, v); return std::move(v.s); }
     void Eval(TExec &ex, TValue &out) override
     {
         if (m_base->IsLValue()) {
@@ -144,7 +146,7 @@ public:
     bool IsLValue() const override { return m_base->IsLValue(); }
     int64_t EvalInt(TExec &ex) override { TValue v; Eval(ex, v); return v.i; }
     double EvalReal(TExec &ex) override { TValue v; Eval(ex, v); return v.r; }
-    std::string EvalStr(TExec &ex) override { TValue v; Eval(ex, v); return std::move(v.s); }
+    TText EvalStr(TExec &ex) override { TValue v; Eval(ex, v); return std::move(v.s); }
     void Eval(TExec &ex, TValue &out) override
     {
         if (m_base->IsLValue()) {
@@ -175,18 +177,18 @@ public:
     int64_t EvalInt(TExec &ex) override
     {
         if (m_base->IsLValue()) {
-            const std::string &s = m_base->Ref(ex)->s;
+            const TText &s = m_base->Ref(ex)->s;
             return At(s, m_index->EvalInt(ex));
         }
-        std::string s = m_base->EvalStr(ex);
+        TText s = m_base->EvalStr(ex);
         return At(s, m_index->EvalInt(ex));
     }
     void Eval(TExec &ex, TValue &out) override { out.i = EvalInt(ex); }
-    static int64_t At(const std::string &s, int64_t k)
+    static int64_t At(const TText &s, int64_t k)
     {
         if (k < 1 || size_t(k) > s.size())
             RunError("Out of range");
-        return static_cast<unsigned char>(s[size_t(k - 1)]);
+        return s[size_t(k - 1)];
     }
     TExprPtr m_base, m_index;
 };
@@ -203,7 +205,7 @@ private:
 class TCharToStr : public TExpr {
 public:
     TCharToStr(const TType *type, TExprPtr e) : TExpr(type), m_e(std::move(e)) {}
-    std::string EvalStr(TExec &ex) override { return std::string(1, char(m_e->EvalInt(ex))); }
+    TText EvalStr(TExec &ex) override { return TText(1, char16_t(m_e->EvalInt(ex))); }
     void Eval(TExec &ex, TValue &out) override { out.s = EvalStr(ex); }
 private:
     TExprPtr m_e;
@@ -220,7 +222,7 @@ public:
         if (type->kind == TKind::Integer)
             return Narrow(v, type->size);
         if (type->kind == TKind::Char)
-            return v & 0xFF;
+            return v & 0xFFFF;
         return v;
     }
     void Eval(TExec &ex, TValue &out) override { out.i = EvalInt(ex); }
@@ -315,10 +317,10 @@ private:
 class TStrConcat : public TExpr {
 public:
     TStrConcat(const TType *type, TExprPtr a, TExprPtr b) : TExpr(type), m_a(std::move(a)), m_b(std::move(b)) {}
-    std::string EvalStr(TExec &ex) override
+    TText EvalStr(TExec &ex) override
     {
-        std::string a = m_a->EvalStr(ex);
-        std::string b = m_b->EvalStr(ex);
+        TText a = m_a->EvalStr(ex);
+        TText b = m_b->EvalStr(ex);
         CheckStringSize(ex, a.size() + b.size());
         a += b;
         return a;
@@ -332,7 +334,7 @@ public:
     TStrCompare(const TType *type, TExprPtr a, TExprPtr b) : TExpr(type), m_a(std::move(a)), m_b(std::move(b)) {}
     int64_t EvalInt(TExec &ex) override
     {
-        std::string a = m_a->EvalStr(ex), b = m_b->EvalStr(ex);
+        TText a = m_a->EvalStr(ex), b = m_b->EvalStr(ex);
         int c = a.compare(b);
         if constexpr (Op == TOp::Eq) return c == 0;
         if constexpr (Op == TOp::Ne) return c != 0;
@@ -399,9 +401,9 @@ private:
 class TSetCtor : public TExpr {
 public:
     TSetCtor(const TType *type) : TExpr(type) {}
-    std::string EvalStr(TExec &ex) override
+    TText EvalStr(TExec &ex) override
     {
-        std::string set(32, '\0');
+        TText set(kSetUnits, u'\0');
         for (auto &[lo, hi] : ranges) {
             int64_t a = lo->EvalInt(ex);
             int64_t b = hi ? hi->EvalInt(ex) : a;
@@ -418,25 +420,25 @@ class TSetBinary : public TExpr {
 public:
     TSetBinary(const TType *type, TOp op, TExprPtr a, TExprPtr b)
         : TExpr(type), m_op(op), m_a(std::move(a)), m_b(std::move(b)) {}
-    std::string EvalStr(TExec &ex) override
+    TText EvalStr(TExec &ex) override
     {
-        std::string a = m_a->EvalStr(ex), b = m_b->EvalStr(ex);
-        a.resize(32, '\0');
-        b.resize(32, '\0');
-        for (size_t k = 0; k < 32; ++k) {
-            if (m_op == TOp::Add) a[k] = char(a[k] | b[k]);
-            else if (m_op == TOp::Sub) a[k] = char(a[k] & ~b[k]);
-            else a[k] = char(a[k] & b[k]);
+        TText a = m_a->EvalStr(ex), b = m_b->EvalStr(ex);
+        a.resize(kSetUnits, u'\0');
+        b.resize(kSetUnits, u'\0');
+        for (size_t k = 0; k < kSetUnits; ++k) {
+            if (m_op == TOp::Add) a[k] = char16_t(a[k] | b[k]);
+            else if (m_op == TOp::Sub) a[k] = char16_t(a[k] & ~b[k]);
+            else a[k] = char16_t(a[k] & b[k]);
         }
         return a;
     }
     int64_t EvalInt(TExec &ex) override
     {
-        std::string a = m_a->EvalStr(ex), b = m_b->EvalStr(ex);
-        a.resize(32, '\0');
-        b.resize(32, '\0');
+        TText a = m_a->EvalStr(ex), b = m_b->EvalStr(ex);
+        a.resize(kSetUnits, u'\0');
+        b.resize(kSetUnits, u'\0');
         bool aInB = true, bInA = true;
-        for (size_t k = 0; k < 32; ++k) {
+        for (size_t k = 0; k < kSetUnits; ++k) {
             if (a[k] & ~b[k]) aInB = false;
             if (b[k] & ~a[k]) bInA = false;
         }
@@ -514,7 +516,7 @@ public:
         : TExpr(type), m_routine(routine), m_hops(hops) {}
     int64_t EvalInt(TExec &ex) override;
     double EvalReal(TExec &ex) override;
-    std::string EvalStr(TExec &ex) override { TValue v; Invoke(ex, v); return std::move(v.s); }
+    TText EvalStr(TExec &ex) override { TValue v; Invoke(ex, v); return std::move(v.s); }
     void Eval(TExec &ex, TValue &out) override { Invoke(ex, out); }
     void Invoke(TExec &ex, TValue &result);
     // Called once the arguments are in place.
@@ -549,7 +551,7 @@ public:
     }
     int64_t EvalInt(TExec &ex) override { TValue v; Eval(ex, v); return 0; }
     double EvalReal(TExec &ex) override { TValue v; Eval(ex, v); return 0; }
-    std::string EvalStr(TExec &ex) override { TValue v; Eval(ex, v); return {}; }
+    TText EvalStr(TExec &ex) override { TValue v; Eval(ex, v); return {}; }
     // An assignment to a property adds the value as its last operand.
     void AddOperand(TExprPtr e) { m_operands.push_back(std::move(e)); }
 private:
@@ -573,7 +575,7 @@ private:
 class TExceptionMessage : public TExpr {
 public:
     TExceptionMessage(const TType *type, TExprPtr e) : TExpr(type), m_e(std::move(e)) {}
-    std::string EvalStr(TExec &ex) override
+    TText EvalStr(TExec &ex) override
     {
         TValue v;
         m_e->Eval(ex, v);

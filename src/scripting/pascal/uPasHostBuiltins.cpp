@@ -227,10 +227,10 @@ bool TScriptBuiltins::Declare(TPascalEngine &engine)
         ok = engine.AddFunction(declaration, std::move(fn)) && ok;
     };
     add("function findfirst(dossier:widestring;masque:widestring):widestring;", [this](std::vector<TValue> &a) {
-        m_folder = a[0].s;
+        m_folder = a[0].AsString();
         if (m_folder.empty() || m_folder.back() != '/')
             m_folder += '/';
-        std::string mask = a[1].s == "*.*" ? "*" : a[1].s;
+        std::string mask = a[1].s == u"*.*" ? "*" : a[1].AsString();
         m_entries.clear();
         m_next = 0;
         std::vector<std::string> names;
@@ -260,7 +260,7 @@ bool TScriptBuiltins::Declare(TPascalEngine &engine)
     });
     add("procedure showmessage(z:string);", [this](std::vector<TValue> &a) {
         if (showMessage)
-            showMessage(a[0].s);
+            showMessage(a[0].AsString());
         return TValue();
     });
     add("procedure sleep(milli:Cardinal);", [](std::vector<TValue> &a) {
@@ -273,39 +273,42 @@ bool TScriptBuiltins::Declare(TPascalEngine &engine)
         return TValue();
     });
     add("procedure forcedirectories(dir:widestring);", [](std::vector<TValue> &a) {
-        if (a[0].s.empty())
+        const std::string dir = a[0].AsString();
+        if (dir.empty())
             throw TScriptError("Unable to create directory");
         std::error_code ec;
-        fs::create_directories(a[0].s, ec);
-        if (ec || !fs::is_directory(a[0].s))
-            throw TScriptError("Unable to create directory " + a[0].s);
+        fs::create_directories(dir, ec);
+        if (ec || !fs::is_directory(dir))
+            throw TScriptError("Unable to create directory " + dir);
         return TValue();
     });
     add("function changefileext(fichier:widestring;ext:widestring):widestring;", [](std::vector<TValue> &a) {
-        return TValue::String(ChangeFileExt(a[0].s, a[1].s));
+        return TValue::String(ChangeFileExt(a[0].AsString(), a[1].AsString()));
     });
     add("function deletefiletorecyclebin(fichier:widestring):Boolean;", [this](std::vector<TValue> &a) {
         // The file's attributes are cleared first: on Linux, write permission
         // for the owner, so that the trash may later delete it.
+        const std::string file = a[0].AsString();
         std::error_code ec;
-        if (!a[0].s.empty() && fs::is_regular_file(fs::symlink_status(a[0].s, ec)))
-            fs::permissions(a[0].s, fs::perms::owner_write, fs::perm_options::add, ec);
-        if (a[0].s.empty())
+        if (!file.empty() && fs::is_regular_file(fs::symlink_status(file, ec)))
+            fs::permissions(file, fs::perms::owner_write, fs::perm_options::add, ec);
+        if (file.empty())
             return TValue::Boolean(false);
-        return TValue::Boolean(moveToTrash ? moveToTrash(a[0].s) : MoveToTrash(a[0].s));
+        return TValue::Boolean(moveToTrash ? moveToTrash(file) : MoveToTrash(file));
     });
     add("procedure renamefile(oldfile,newname:widestring);", [](std::vector<TValue> &a) {
-        const std::string error = MoveFile(a[0].s, a[1].s);
+        const std::string from = a[0].AsString(), to = a[1].AsString();
+        const std::string error = MoveFile(from, to);
         if (!error.empty())
-            throw TScriptError("Unable to rename '" + a[0].s + "' to '" + a[1].s + "': " + error);
+            throw TScriptError("Unable to rename '" + from + "' to '" + to + "': " + error);
         return TValue();
     });
     add("function extractfilename(fichier:widestring):widestring;",
-        [](std::vector<TValue> &a) { return TValue::String(ExtractFileName(a[0].s)); });
+        [](std::vector<TValue> &a) { return TValue::String(ExtractFileName(a[0].AsString())); });
     add("function extractfilepath(fichier:widestring):widestring;",
-        [](std::vector<TValue> &a) { return TValue::String(ExtractFilePath(a[0].s)); });
+        [](std::vector<TValue> &a) { return TValue::String(ExtractFilePath(a[0].AsString())); });
     add("function extractfileext(fichier:widestring):widestring;",
-        [](std::vector<TValue> &a) { return TValue::String(ExtractFileExt(a[0].s)); });
+        [](std::vector<TValue> &a) { return TValue::String(ExtractFileExt(a[0].AsString())); });
 
     for (const TDeclaration &d : kDeclarations) {
         if (d.isConstant)

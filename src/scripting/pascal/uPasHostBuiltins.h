@@ -14,6 +14,9 @@
 
 namespace dd::pascal {
 
+// Script strings reach the file routines and these callbacks as UTF-8
+// (TextToUtf8), so a file name read from a folder in another encoding comes
+// back as the same bytes.
 class TScriptBuiltins {
 public:
     // Shows a message and waits for the user (the runner prints it).

@@ -35,25 +35,6 @@ const std::unordered_map<std::string, TTok> &Keywords()
     return table;
 }
 
-void AppendUtf8(std::string &out, uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 bool IsIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -363,12 +344,14 @@ private:
         while (Peek() == '\'' || Peek() == '#') {
             if (Peek() == '\'') {
                 Advance();
+                // The quoted characters are UTF-8 in the source.
+                std::string chunk;
                 for (;;) {
                     if (m_pos >= m_src.size() || Peek() == '\n' || Peek() == '\r')
                         Fail("Unterminated string", token.line, token.col);
                     if (Peek() == '\'') {
                         if (Peek(1) == '\'') {
-                            token.str += '\'';
+                            chunk += '\'';
                             Advance();
                             Advance();
                             continue;
@@ -376,9 +359,10 @@ private:
                         Advance();
                         break;
                     }
-                    token.str += Peek();
+                    chunk += Peek();
                     Advance();
                 }
+                token.str += TextFromUtf8(chunk);
             } else {
                 int line = m_line, col = Col();
                 Advance();
@@ -405,7 +389,14 @@ private:
                 }
                 if (!any)
                     Fail("Invalid character code", line, col);
-                AppendUtf8(token.str, code);
+                // #n is a code unit; a larger code becomes its surrogate
+                // pair (and two units in a row may write a pair).
+                if (code < 0x10000) {
+                    token.str += char16_t(code);
+                } else {
+                    token.str += char16_t(0xD800 + ((code - 0x10000) >> 10));
+                    token.str += char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+                }
             }
         }
     }

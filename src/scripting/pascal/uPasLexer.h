@@ -7,6 +7,8 @@
 // slices of the sources, which TSourceSet keeps alive.
 #pragma once
 
+#include "uPasText.h"
+
 #include <deque>
 #include <set>
 #include <stdexcept>
@@ -34,7 +36,7 @@ struct TToken {
     int file = 0;          // index in TSourceSet::names; 0 is the script
     int64_t intValue = 0;
     double realValue = 0;
-    std::string str;       // decoded value of a string literal
+    TText str;             // decoded value of a string literal
 };
 
 // A compile error: the first one stops compilation.

@@ -55,7 +55,7 @@ void ConformValue(TValue &v, const TType *type)
                 ConformValue(item, type->elem);
         break;
     case TKind::Set:
-        v.s.resize(32, '\0');
+        v.s.resize(kSetUnits, u'\0');
         break;
     default:
         break;
@@ -254,7 +254,7 @@ TFlow TTryExceptStmt::Exec(TExec &ex)
     } pop{ex};
     if (exceptionVar) {
         TValue *v = exceptionVar->Ref(ex);
-        v->s = message;
+        v->s = TextFromUtf8(message);
         v->i = 1;
     }
     if (handler)

@@ -16,21 +16,26 @@ namespace {
 using A = TValue *;
 using R = TValue &;
 
-std::string TrimLeftText(const std::string &s)
+template <typename S> S TrimLeftText(const S &s)
 {
     size_t k = 0;
-    while (k < s.size() && static_cast<unsigned char>(s[k]) <= ' ')
+    while (k < s.size() && static_cast<std::make_unsigned_t<typename S::value_type>>(s[k]) <= ' ')
         ++k;
     return s.substr(k);
 }
 
-std::string TrimRightText(const std::string &s)
+template <typename S> S TrimRightText(const S &s)
 {
     size_t k = s.size();
-    while (k > 0 && static_cast<unsigned char>(s[k - 1]) <= ' ')
+    while (k > 0 && static_cast<std::make_unsigned_t<typename S::value_type>>(s[k - 1]) <= ' ')
         --k;
     return s.substr(0, k);
 }
+
+// ASCII text (numbers, dates) as a script string.
+TText TextOf(const std::string &ascii) { return TextFromUtf8(ascii); }
+// A script string for the parsers of numbers and dates and for messages.
+std::string Utf8Of(const TText &text) { return TextToUtf8(text); }
 
 // Parses a whole integer text ("12", "-7", "$FF"); false when it is not one.
 bool ParseInteger(const std::string &text, int64_t &value)
@@ -80,37 +85,37 @@ bool ParseReal(const std::string &text, double &value)
     return end == s.c_str() + s.size() && errno != ERANGE;
 }
 
-std::string NotInteger(const std::string &s) { return "'" + s + "' is not a valid integer value"; }
+std::string NotInteger(const TText &s) { return "'" + Utf8Of(s) + "' is not a valid integer value"; }
 
-void IntToStr(TExec &, A a, R r) { r.s = std::to_string(a[0].i); }
+void IntToStr(TExec &, A a, R r) { r.s = TextOf(std::to_string(a[0].i)); }
 void StrToInt(TExec &, A a, R r)
 {
     int64_t v;
-    if (!ParseInteger(a[0].s, v) || v < INT32_MIN || v > INT32_MAX)
+    if (!ParseInteger(Utf8Of(a[0].s), v) || v < INT32_MIN || v > INT32_MAX)
         RunError(NotInteger(a[0].s));
     r.i = v;
 }
 void StrToInt64(TExec &, A a, R r)
 {
     int64_t v;
-    if (!ParseInteger(a[0].s, v))
+    if (!ParseInteger(Utf8Of(a[0].s), v))
         RunError(NotInteger(a[0].s));
     r.i = v;
 }
 void StrToIntDef(TExec &, A a, R r)
 {
     int64_t v;
-    r.i = ParseInteger(a[0].s, v) && v >= INT32_MIN && v <= INT32_MAX ? v : a[1].i;
+    r.i = ParseInteger(Utf8Of(a[0].s), v) && v >= INT32_MIN && v <= INT32_MAX ? v : a[1].i;
 }
-void FloatToStr(TExec &, A a, R r) { r.s = FloatToText(a[0].r); }
+void FloatToStr(TExec &, A a, R r) { r.s = TextOf(FloatToText(a[0].r)); }
 void StrToFloat(TExec &, A a, R r)
 {
-    if (!ParseReal(a[0].s, r.r))
-        RunError("'" + a[0].s + "' is not a valid floating point value");
+    if (!ParseReal(Utf8Of(a[0].s), r.r))
+        RunError("'" + Utf8Of(a[0].s) + "' is not a valid floating point value");
 }
 void StrToFloatDef(TExec &, A a, R r)
 {
-    if (!ParseReal(a[0].s, r.r))
+    if (!ParseReal(Utf8Of(a[0].s), r.r))
         r.r = a[1].r;
 }
 void IntToHex(TExec &, A a, R r)
@@ -121,12 +126,12 @@ void IntToHex(TExec &, A a, R r)
     int64_t digits = std::min<int64_t>(a[1].i, 64);
     if (digits > 0 && s.size() < size_t(digits))
         s.insert(0, size_t(digits) - s.size(), '0');
-    r.s = s;
+    r.s = TextOf(s);
 }
 
 void Copy(TExec &, A a, R r)
 {
-    const std::string &s = a[0].s;
+    const TText &s = a[0].s;
     int64_t index = a[1].i, count = a[2].i;
     if (index < 1)
         index = 1;
@@ -138,7 +143,7 @@ void Copy(TExec &, A a, R r)
 }
 void Delete(TExec &, A a, R)
 {
-    std::string &s = a[0].ref->s;
+    TText &s = a[0].ref->s;
     int64_t index = a[1].i, count = a[2].i;
     if (index < 1 || size_t(index) > s.size() || count <= 0)
         return;
@@ -146,7 +151,7 @@ void Delete(TExec &, A a, R)
 }
 void Insert(TExec &ex, A a, R)
 {
-    std::string &s = a[1].ref->s;
+    TText &s = a[1].ref->s;
     int64_t index = a[2].i;
     if (index < 1)
         index = 1;
@@ -162,16 +167,12 @@ void Pos(TExec &, A a, R r)
         return;
     }
     size_t k = a[1].s.find(a[0].s);
-    r.i = k == std::string::npos ? 0 : int64_t(k) + 1;
+    r.i = k == TText::npos ? 0 : int64_t(k) + 1;
 }
-void UpperCase(TExec &, A a, R r)
-{
-    r.s = a[0].s;
-    for (char &c : r.s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-}
-void LowerCase(TExec &, A a, R r) { r.s = Lower(a[0].s); }
+void UpperCase(TExec &, A a, R r) { r.s = AsciiUpper(a[0].s); }
+void LowerCase(TExec &, A a, R r) { r.s = AsciiLower(a[0].s); }
+void AnsiUpperCase(TExec &, A a, R r) { r.s = TextUpper(a[0].s); }
+void AnsiLowerCase(TExec &, A a, R r) { r.s = TextLower(a[0].s); }
 void Trim(TExec &, A a, R r) { r.s = TrimRightText(TrimLeftText(a[0].s)); }
 void TrimLeft(TExec &, A a, R r) { r.s = TrimLeftText(a[0].s); }
 void TrimRight(TExec &, A a, R r) { r.s = TrimRightText(a[0].s); }
@@ -182,21 +183,21 @@ void StringOfChar(TExec &ex, A a, R r)
         return;
     }
     CheckStringSize(ex, size_t(a[1].i));
-    r.s.assign(size_t(a[1].i), char(a[0].i));
+    r.s.assign(size_t(a[1].i), char16_t(a[0].i));
 }
 void QuotedStr(TExec &, A a, R r)
 {
-    r.s = "'";
-    for (char c : a[0].s) {
+    r.s = u"'";
+    for (char16_t c : a[0].s) {
         r.s += c;
-        if (c == '\'')
-            r.s += '\'';
+        if (c == u'\'')
+            r.s += u'\'';
     }
-    r.s += '\'';
+    r.s += u'\'';
 }
 void CompareText(TExec &, A a, R r)
 {
-    int c = Lower(a[0].s).compare(Lower(a[1].s));
+    int c = AsciiLower(a[0].s).compare(AsciiLower(a[1].s));
     r.i = c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 void CompareStr(TExec &, A a, R r)
@@ -204,7 +205,7 @@ void CompareStr(TExec &, A a, R r)
     int c = a[0].s.compare(a[1].s);
     r.i = c < 0 ? -1 : c > 0 ? 1 : 0;
 }
-void SameText(TExec &, A a, R r) { r.i = Lower(a[0].s) == Lower(a[1].s); }
+void SameText(TExec &, A a, R r) { r.i = AsciiLower(a[0].s) == AsciiLower(a[1].s); }
 void Format(TExec &, A a, R r) { r.s = FormatText(a[0].s, a[1].box.get()); }
 
 int64_t RealToInt(double v)
@@ -245,10 +246,10 @@ void Time(TExec &, A, R r)
     double now = NowDateTime();
     r.r = now - std::floor(now);
 }
-void FormatDateTime(TExec &, A a, R r) { r.s = FormatDateTimeText(a[0].s, a[1].r); }
-void DateToStr(TExec &, A a, R r) { r.s = FormatDateTimeText("yyyy-mm-dd", a[0].r); }
-void TimeToStr(TExec &, A a, R r) { r.s = FormatDateTimeText("hh:nn:ss", a[0].r); }
-void DateTimeToStr(TExec &, A a, R r) { r.s = FormatDateTimeText("yyyy-mm-dd hh:nn:ss", a[0].r); }
+void FormatDateTime(TExec &, A a, R r) { r.s = TextOf(FormatDateTimeText(Utf8Of(a[0].s), a[1].r)); }
+void DateToStr(TExec &, A a, R r) { r.s = TextOf(FormatDateTimeText("yyyy-mm-dd", a[0].r)); }
+void TimeToStr(TExec &, A a, R r) { r.s = TextOf(FormatDateTimeText("hh:nn:ss", a[0].r)); }
+void DateTimeToStr(TExec &, A a, R r) { r.s = TextOf(FormatDateTimeText("yyyy-mm-dd hh:nn:ss", a[0].r)); }
 void EncodeDate(TExec &, A a, R r)
 {
     TDateParts p;
@@ -292,13 +293,13 @@ bool StatMode(const std::string &path, mode_t type)
     struct stat info{};
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type;
 }
-void FileExists(TExec &, A a, R r) { r.i = StatMode(a[0].s, S_IFREG); }
-void DirectoryExists(TExec &, A a, R r) { r.i = StatMode(a[0].s, S_IFDIR); }
+void FileExists(TExec &, A a, R r) { r.i = StatMode(Utf8Of(a[0].s), S_IFREG); }
+void DirectoryExists(TExec &, A a, R r) { r.i = StatMode(Utf8Of(a[0].s), S_IFDIR); }
 void ExtractFileDir(TExec &, A a, R r)
 {
-    const std::string &s = a[0].s;
-    size_t slash = s.rfind('/');
-    if (slash == std::string::npos)
+    const TText &s = a[0].s;
+    size_t slash = s.rfind(u'/');
+    if (slash == TText::npos)
         r.s.clear();
     else
         r.s = s.substr(0, slash == 0 ? 1 : slash);
@@ -306,29 +307,28 @@ void ExtractFileDir(TExec &, A a, R r)
 void IncludeTrailingPathDelimiter(TExec &, A a, R r)
 {
     r.s = a[0].s;
-    if (r.s.empty() || r.s.back() != '/')
-        r.s += '/';
+    if (r.s.empty() || r.s.back() != u'/')
+        r.s += u'/';
 }
 
 // --- more text routines
 
-// Sets are 32-byte bitmaps: bit k of byte k / 8 for the k-th enumeration value.
-bool InSet(const TValue &set, int k) { return set.s.size() > size_t(k / 8) && (set.s[size_t(k / 8)] >> (k % 8)) & 1; }
+bool InSet(const TValue &set, int k) { return SetHas(set.s, k); }
 void StringReplace(TExec &ex, A a, R r)
 {
-    const std::string &s = a[0].s, &from = a[1].s, &to = a[2].s;
+    const TText &s = a[0].s, &from = a[1].s, &to = a[2].s;
     const bool all = InSet(a[3], 0), ignoreCase = InSet(a[3], 1);
     if (from.empty()) {
         r.s = s;
         return;
     }
-    // Lower-casing touches ASCII letters only, so positions stay the same.
-    const std::string haystack = ignoreCase ? Lower(s) : s, needle = ignoreCase ? Lower(from) : from;
-    std::string out;
+    // Lower-casing keeps every character's length, so positions stay the same.
+    const TText haystack = ignoreCase ? TextLower(s) : s, needle = ignoreCase ? TextLower(from) : from;
+    TText out;
     size_t at = 0;
     for (;;) {
         size_t found = haystack.find(needle, at);
-        if (found == std::string::npos)
+        if (found == TText::npos)
             break;
         out.append(s, at, found - at);
         out += to;
@@ -337,17 +337,17 @@ void StringReplace(TExec &ex, A a, R r)
         if (!all)
             break;
     }
-    out.append(s, at, std::string::npos);
+    out.append(s, at, TText::npos);
     r.s = std::move(out);
 }
 void BoolToStr(TExec &, A a, R r)
 {
     const bool b = a[0].i != 0;
-    r.s = a[1].i ? (b ? "True" : "False") : (b ? "-1" : "0");
+    r.s = a[1].i ? (b ? u"True" : u"False") : (b ? u"-1" : u"0");
 }
 void StrToBool(TExec &, A a, R r)
 {
-    const std::string s = Lower(TrimRightText(TrimLeftText(a[0].s)));
+    const std::string s = Lower(TrimRightText(TrimLeftText(Utf8Of(a[0].s))));
     int64_t n;
     double d;
     if (s == "true")
@@ -359,17 +359,17 @@ void StrToBool(TExec &, A a, R r)
     else if (ParseReal(s, d))
         r.i = d != 0;
     else
-        RunError("'" + a[0].s + "' is not a valid boolean value");
+        RunError("'" + Utf8Of(a[0].s) + "' is not a valid boolean value");
 }
-void FormatFloat(TExec &, A a, R r) { r.s = FormatFloatText(a[0].s, a[1].r); }
-void FloatToStrF(TExec &, A a, R r) { r.s = FloatToTextF(a[0].r, int(a[1].i), int(a[2].i), int(a[3].i)); }
+void FormatFloat(TExec &, A a, R r) { r.s = TextOf(FormatFloatText(Utf8Of(a[0].s), a[1].r)); }
+void FloatToStrF(TExec &, A a, R r) { r.s = TextOf(FloatToTextF(a[0].r, int(a[1].i), int(a[2].i), int(a[3].i))); }
 
 // --- dates
 
 void StrToDateTimeAs(A a, R r, bool date, bool time, const char *what)
 {
-    if (!TextToDateTime(a[0].s, date, time, r.r))
-        RunError("'" + a[0].s + "' is not a valid " + what);
+    if (!TextToDateTime(Utf8Of(a[0].s), date, time, r.r))
+        RunError("'" + Utf8Of(a[0].s) + "' is not a valid " + what);
 }
 void StrToDate(TExec &, A a, R r) { StrToDateTimeAs(a, r, true, false, "date"); }
 void StrToTime(TExec &, A a, R r) { StrToDateTimeAs(a, r, false, true, "time"); }
@@ -399,8 +399,8 @@ const struct {
     {"function Pos(const SubStr, S: string): Integer;", Pos},
     {"function UpperCase(const S: string): string;", UpperCase},
     {"function LowerCase(const S: string): string;", LowerCase},
-    {"function AnsiUpperCase(const S: string): string;", UpperCase},
-    {"function AnsiLowerCase(const S: string): string;", LowerCase},
+    {"function AnsiUpperCase(const S: string): string;", AnsiUpperCase},
+    {"function AnsiLowerCase(const S: string): string;", AnsiLowerCase},
     {"function Trim(const S: string): string;", Trim},
     {"function TrimLeft(const S: string): string;", TrimLeft},
     {"function TrimRight(const S: string): string;", TrimRight},

@@ -61,21 +61,25 @@ std::string WithThousands(const std::string &digits)
 }
 
 // format -> { text | '%' [index ':'] ['-'] [width] ['.' precision] type }
-std::string FormatText(const std::string &format, const TBox *args)
+TText FormatText(const TText &text, const TBox *args)
 {
-    std::string out;
+    // Directives are ASCII; a character outside it is copied as it stands.
+    const std::u16string &format = text;
+    auto BadFormat = [&](const TText &f) { pascal::BadFormat(TextToUtf8(f)); };
+    auto widen = [](const std::string &ascii) { return TText(ascii.begin(), ascii.end()); };
+    TText out;
     size_t argCount = args ? args->items.size() / 2 : 0;
     size_t next = 0;
     for (size_t k = 0; k < format.size(); ++k) {
-        char c = format[k];
-        if (c != '%') {
+        char16_t c = format[k];
+        if (c != u'%') {
             out += c;
             continue;
         }
         if (++k >= format.size())
             BadFormat(format);
-        if (format[k] == '%') {
-            out += '%';
+        if (format[k] == u'%') {
+            out += u'%';
             continue;
         }
         auto number = [&](int &value) {
@@ -106,11 +110,11 @@ std::string FormatText(const std::string &format, const TBox *args)
         }
         if (k >= format.size() || next >= argCount)
             BadFormat(format);
-        char type = char(format[k] | 0x20);
+        char type = format[k] < 0x80 ? char(format[k] | 0x20) : '?';
         TConstTag tag = TConstTag(args->items[2 * next].i);
         const TValue &v = args->items[2 * next + 1];
         ++next;
-        std::string piece;
+        TText piece;
         char buf[512];
         switch (type) {
         case 'd': case 'u': case 'x': {
@@ -126,7 +130,7 @@ std::string FormatText(const std::string &format, const TBox *args)
             std::string digits = buf;
             if (precision > 0 && digits.size() < size_t(precision))
                 digits.insert(0, size_t(precision) - digits.size(), '0');
-            piece = (n < 0 && type == 'd' ? "-" : "") + digits;
+            piece = widen((n < 0 && type == 'd' ? "-" : "") + digits);
             break;
         }
         case 'f': case 'e': case 'g': case 'n': case 'm': {
@@ -138,32 +142,31 @@ std::string FormatText(const std::string &format, const TBox *args)
             else
                 BadFormat(format);
             if (type == 'g') {
-                piece = FloatToText(d);
+                piece = widen(FloatToText(d));
                 break;
             }
             if (type == 'e') {
                 std::snprintf(buf, sizeof buf, "%.*E", precision < 0 ? 14 : std::max(precision - 1, 0), d);
-                piece = buf;
-                size_t e = piece.find('E');
+                std::string number = buf;
+                size_t e = number.find('E');
                 if (e != std::string::npos) {
-                    std::string exponent = piece.substr(e + 2);
+                    std::string exponent = number.substr(e + 2);
                     while (exponent.size() < 3)
                         exponent.insert(0, "0");
-                    piece = piece.substr(0, e + 2) + exponent;
+                    number = number.substr(0, e + 2) + exponent;
                 }
+                piece = widen(number);
                 break;
             }
             std::snprintf(buf, sizeof buf, "%.*f", precision < 0 ? 2 : precision, d);
-            piece = buf;
-            if (type == 'n' || type == 'm')
-                piece = WithThousands(piece);
+            piece = widen(type == 'n' || type == 'm' ? WithThousands(buf) : std::string(buf));
             break;
         }
         case 's':
             if (tag == TConstTag::String)
                 piece = v.s;
             else if (tag == TConstTag::Char)
-                piece = std::string(1, char(v.i));
+                piece = TText(1, char16_t(v.i));
             else
                 BadFormat(format);
             if (precision >= 0 && piece.size() > size_t(precision))
@@ -173,7 +176,7 @@ std::string FormatText(const std::string &format, const TBox *args)
             BadFormat(format);
         }
         if (piece.size() < size_t(width)) {
-            std::string pad(size_t(width) - piece.size(), ' ');
+            TText pad(size_t(width) - piece.size(), u' ');
             piece = left ? piece + pad : pad + piece;
         }
         out += piece;

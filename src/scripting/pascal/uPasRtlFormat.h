@@ -20,7 +20,7 @@ std::string FloatToTextF(double value, int format, int precision, int digits);
 // Format('%d %s %.2f %x', [...]) with the argument list built by the
 // compiler (pairs of type tag and value).  Throws TScriptError on a format
 // that does not match its arguments.
-std::string FormatText(const std::string &format, const TBox *args);
+TText FormatText(const TText &format, const TBox *args);
 
 // Dates are days since 30 December 1899, the time of day as the fraction.
 struct TDateParts {

@@ -119,7 +119,7 @@ void ResetSlot(TValue &v)
 {
     v.i = 0;
     if (v.s.capacity() > 64)
-        std::string().swap(v.s);
+        TText().swap(v.s);
     else
         v.s.clear();
     v.box.reset();
@@ -155,7 +155,7 @@ double TExpr::EvalReal(TExec &ex)
     return v.r;
 }
 
-std::string TExpr::EvalStr(TExec &ex)
+TText TExpr::EvalStr(TExec &ex)
 {
     TValue v;
     Eval(ex, v);

@@ -138,7 +138,7 @@ public:
     virtual ~TExpr() = default;
     virtual int64_t EvalInt(TExec &ex);
     virtual double EvalReal(TExec &ex);
-    virtual std::string EvalStr(TExec &ex);
+    virtual TText EvalStr(TExec &ex);
     virtual void Eval(TExec &ex, TValue &out);
     // The storage of an lvalue, or nullptr for a computed value.
     virtual TValue *Ref(TExec &) { return nullptr; }

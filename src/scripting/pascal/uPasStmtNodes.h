@@ -69,7 +69,7 @@ public:
             break;
         }
         case String: {
-            std::string v = m_value->EvalStr(ex);
+            TText v = m_value->EvalStr(ex);
             m_target->Ref(ex)->s = std::move(v);
             break;
         }
@@ -93,8 +93,8 @@ public:
     TAppendStmt(TExprPtr target, TExprPtr value) : m_target(std::move(target)), m_value(std::move(value)) {}
     TFlow Exec(TExec &ex) override
     {
-        std::string v = m_value->EvalStr(ex);
-        std::string &s = m_target->Ref(ex)->s;
+        TText v = m_value->EvalStr(ex);
+        TText &s = m_target->Ref(ex)->s;
         CheckStringSize(ex, s.size() + v.size());
         s += v;
         return TFlow::Normal;
@@ -112,10 +112,10 @@ public:
     {
         int64_t k = m_index->EvalInt(ex);
         int64_t c = m_value->EvalInt(ex);
-        std::string &s = m_target->Ref(ex)->s;
+        TText &s = m_target->Ref(ex)->s;
         if (k < 1 || size_t(k) > s.size())
             RunError("Out of range");
-        s[size_t(k - 1)] = char(c);
+        s[size_t(k - 1)] = char16_t(c);
         return TFlow::Normal;
     }
 private:
@@ -204,13 +204,13 @@ class TCaseStmt : public TStmt {
 public:
     struct TBranch {
         std::vector<std::pair<int64_t, int64_t>> ranges;
-        std::vector<std::pair<std::string, bool>> texts; // string selectors
+        std::vector<std::pair<TText, bool>> texts; // string selectors
         TStmtPtr body;
     };
     TFlow Exec(TExec &ex) override
     {
         if (isString) {
-            std::string v = selector->EvalStr(ex);
+            TText v = selector->EvalStr(ex);
             for (auto &b : branches)
                 for (auto &t : b.texts)
                     if (t.first == v)
@@ -267,7 +267,7 @@ public:
         }
         TValue v;
         value->Eval(ex, v);
-        throw TScriptError(v.s);
+        throw TScriptError(TextToUtf8(v.s));
     }
     TExprPtr value;
 };
@@ -321,11 +321,11 @@ public:
             RunError("Out of range");
         TValue *v = var->Ref(ex);
         if (var->type->kind == TKind::String) {
-            if (size_t(n) > kMaxStringBytes)
+            if (size_t(n) > kMaxStringUnits)
                 RunError("Out of memory");
             if (size_t(n) > v->s.size())
-                ex.meter.Reserve(size_t(n));
-            v->s.resize(size_t(n), ' ');
+                ex.meter.Reserve(size_t(n) * sizeof(char16_t));
+            v->s.resize(size_t(n), u' ');
             return TFlow::Normal;
         }
         if (size_t(n) > kMaxArrayItems)

@@ -42,7 +42,7 @@ void InitValue(TValue &slot, const TType *type)
     if (!type)
         return;
     if (type->kind == TKind::Set) {
-        slot.s.assign(32, '\0');
+        slot.s.assign(16, u'\0'); // a set's 256-bit bitmap
     } else if (type->kind == TKind::Record) {
         slot.box = std::make_shared<TBox>();
         slot.box->valueSemantics = true;

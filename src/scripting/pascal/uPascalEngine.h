@@ -30,7 +30,7 @@ enum class TArgKind {
     Integer,  // any integer, enumeration or Char: TValue::i
     Real,     // TValue::r
     Boolean,  // TValue::i, 0 or 1
-    String,   // TValue::s, UTF-8
+    String,   // TValue::s, UTF-16 (AsString() for UTF-8)
     Strings,  // an array of strings: TValue items
     Integers, // an array of integers: TValue items
     Other,    // records, sets, classes: passed as they are

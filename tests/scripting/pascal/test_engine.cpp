@@ -240,7 +240,7 @@ struct THostFixture {
                             for (size_t k = 0; k < a.Count(); ++k)
                                 call << " '" << a.Item(k).AsString() << "'";
                         } else if (!a.s.empty()) {
-                            call << " " << a.s;
+                            call << " " << a.AsString();
                         } else {
                             call << " " << a.i;
                         }

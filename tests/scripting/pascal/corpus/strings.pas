@@ -64,6 +64,6 @@ compare
 zzz
 zz2
 1,2,3,4,5,
-héllo 2
+héllo 1
 *** Succesfully Executed ***
 }

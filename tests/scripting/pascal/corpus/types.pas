@@ -97,7 +97,7 @@ end.
 *** Compilation succeeded ***
 wrap 0 0 -128 32767 4294967295
 wide 8589934588 4000000000 9223372036854775807
-bool char 1 AC 255
+bool char 1 AC 65535
 real 3.5 0.25 1500 2.5 3 -1
 enum 2 3 1 6 4
 enum compare
