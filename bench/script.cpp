@@ -26,8 +26,9 @@ struct TCase {
 };
 
 // Each program leaves a check value so both languages are seen to do the
-// same work; Lua prints its own elapsed CPU time so process start-up does
-// not count.
+// same work (Lua's strings are bytes, so it takes the accented program's
+// first six characters with utf8.offset); Lua prints its own elapsed CPU
+// time so process start-up does not count.
 const TCase kCases[] = {
     {"fib(27)",
      "var r: Integer;\n"
@@ -60,7 +61,8 @@ const TCase kCases[] = {
      "if (n <> 10000) or (Pos('é', s) > 0) or (Length(s) < 500000) then raise Exception.Create('wrong'); end.\n",
      "local t = os.clock() local n = 0 local parts = {}\n"
      "for i = 1, 100000 do local w = 'été' .. tostring(i % 10) .. ' à l\\'œil'\n"
-     "if string.find(w, 'é3', 1, true) then n = n + 1 end parts[#parts + 1] = string.upper(string.sub(w, 1, 6)) end\n"
+     "if string.find(w, 'é3', 1, true) then n = n + 1 end\n"
+     "parts[#parts + 1] = string.upper(string.sub(w, 1, utf8.offset(w, 7) - 1)) end\n"
      "local s = string.gsub(table.concat(parts), 'é', 'e')\n"
      "assert(n == 10000 and not string.find(s, 'é', 1, true) and #s >= 500000) print(os.clock() - t)\n"},
     {"1,000,000 host calls",
@@ -95,13 +97,13 @@ double RunPascal(const TCase &c)
     if (!engine.Compile()) {
         for (auto &m : engine.Messages())
             std::cerr << m.ToString() << "\n";
-        std::exit(1);
+        return -1;
     }
     // CPU time, as Lua's os.clock() measures: the machine may be busy.
     double start = CpuSeconds();
     if (!engine.Execute()) {
         std::cerr << c.name << ": " << engine.LastError() << "\n";
-        std::exit(1);
+        return -1;
     }
     return CpuSeconds() - start;
 }
@@ -139,10 +141,17 @@ int main(int argc, char **argv)
     if (!haveLua)
         std::cout << "lua5.4 not found: only the engine's times are shown (bench/script.sh installs it)\n";
     std::printf("%-26s %10s %10s %8s\n", "program", "engine s", "lua s", "ratio");
-    int over = 0;
+    int over = 0, failed = 0;
     for (const TCase &c : kCases) {
         double ours = RunPascal(c);
         double theirs = haveLua ? RunLua(lua, c) : -1;
+        // A program that fails its check is reported and the others still run.
+        if (ours < 0 || (haveLua && theirs < 0)) {
+            ++failed;
+            std::printf("%-26s %10s %10s %8s\n", c.name, ours < 0 ? "FAILED" : "", haveLua && theirs < 0 ? "FAILED" : "",
+                        "-");
+            continue;
+        }
         if (theirs > 0) {
             double ratio = ours / theirs;
             over += ratio > 1.5;
@@ -151,7 +160,9 @@ int main(int argc, char **argv)
             std::printf("%-26s %10.3f %10s %8s\n", c.name, ours, "-", "-");
         }
     }
-    if (haveLua)
+    if (failed)
+        std::cout << failed << " program(s) failed their check\n";
+    else if (haveLua)
         std::cout << (over ? "some ratios exceed the target of 1.5\n" : "every ratio within the target of 1.5\n");
-    return 0;
+    return failed ? 1 : 0;
 }
