@@ -401,6 +401,14 @@ void TMainForm::FormShow()
         m_helpFilled = true;
         help->AddActionList(QStringLiteral("DoDidove"), am);
         help->AddActionList(QStringLiteral("DoDidove"), box);
+        // Every other list hooked into the script host, on a tab named
+        // after its component.
+        for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{al, vidman, navman})
+            help->AddActionList(list);
+        if (TScriptForm *page = am->ScriptPage())
+            help->AddActionList(page->al_script);
+        if (m_base)
+            help->AddActionList(QStringLiteral("base"), m_base->ActionList());
     }
     box->SetTableName(QStringLiteral("VideoFichiers"));
     UpdateLayout();

@@ -5,11 +5,14 @@
 #include "uApplication.h"
 #include "uBaseCommon.h"
 #include "uExifTool.h"
+#include "uHelpForm.h"
 #include "uKwAppliMan.h"
 #include "uKwFileBox.h"
 #include "uLinkEdit.h"
 #include "uLog.h"
+#include "uObjetListbox.h"
 #include "uPreferences.h"
+#include "uScriptForm.h"
 #include "uStatusBar.h"
 #include "uVideoFrame.h"
 #include "uVideoMan.h"
@@ -18,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 using namespace dd;
@@ -108,6 +112,30 @@ TEST_F(MainWindow, AScriptSeesEveryListsActionsBeforeTheFirstShow)
     host.Script = QStringList{"begin", "  setVideoRight(True);", "  Vider;", "  setOptions(False);",
                               "  FichierBase('" + home.Path("data/other.db3") + "');", "end."};
     EXPECT_TRUE(host.Compile()) << host.Messages().join('\n').toStdString();
+}
+
+TEST_F(MainWindow, TheHelpPageShowsEveryListHookedIntoTheScriptHost)
+{
+    Show();
+    THelpForm *help = form->am->HelpPage();
+    ASSERT_NE(help, nullptr);
+    QStringList tabs;
+    for (int k = 0; k < help->pc->count(); ++k)
+        tabs << help->pc->tabText(k);
+    EXPECT_EQ(tabs, (QStringList{"DoDidove", "al", "vidman", "navman", "al_script", "base"}));
+    // Each further list on its own tab, every one of its actions a row.
+    const QList<QPair<QString, TCustomKwActionList *>> lists{{"al", form->al},
+                                                             {"vidman", form->vidman},
+                                                             {"navman", form->navman},
+                                                             {"al_script", form->am->ScriptPage()->al_script},
+                                                             {"base", base->ActionList()}};
+    for (const auto &[name, list] : lists) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_NE(help->ListOf(name), nullptr);
+        EXPECT_EQ(help->ListOf(name)->ObjetCount(), list->TypedActions().size());
+    }
+    EXPECT_EQ(help->ListOf("DoDidove")->ObjetCount(),
+              form->am->TypedActions().size() + form->box->TypedActions().size());
 }
 
 TEST_F(MainWindow, StartsWithTheWelcomePageAndItsMinimumSize)
