@@ -532,6 +532,11 @@ private:
         TIntSize size;
     };
     std::vector<TPassInfo> m_pass;
+    // The argument values of a host call, kept between calls so that a call
+    // allocates nothing; a call of the same node made while the arguments
+    // of an outer one are evaluated uses values of its own.
+    std::vector<TValue> m_hostArgs;
+    bool m_hostArgsBusy = false;
     TRoutine *m_routine;
     int m_hops; // static-link hops from the caller's frame, -1 for none
 };

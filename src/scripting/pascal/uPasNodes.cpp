@@ -193,10 +193,31 @@ void TCallExpr::Invoke(TExec &ex, TValue &result)
         return;
     }
     if (r.host) {
-        std::vector<TValue> values(args.size());
-        std::vector<TValue *> refs(args.size(), nullptr);
+        std::vector<TValue> own;
+        std::vector<TValue> &values = m_hostArgsBusy ? own : m_hostArgs;
+        values.resize(args.size());
+        struct TRelease {
+            std::vector<TValue> &values;
+            bool &busy;
+            bool wasBusy;
+            ~TRelease()
+            {
+                busy = wasBusy;
+                // The next call starts from empty values.
+                for (TValue &v : values) {
+                    v.i = 0;
+                    v.s.clear();
+                    v.box.reset();
+                }
+            }
+        } release{values, m_hostArgsBusy, m_hostArgsBusy};
+        m_hostArgsBusy = true;
+        bool anyByRef = false;
+        for (const auto &p : r.params)
+            anyByRef = anyByRef || p.IsByRef();
+        std::vector<TValue *> refs(anyByRef ? args.size() : 0, nullptr);
         for (size_t k = 0; k < args.size(); ++k) {
-            if (r.params[k].IsByRef()) {
+            if (anyByRef && r.params[k].IsByRef()) {
                 refs[k] = args[k]->Ref(ex);
                 StoreValue(values[k], *refs[k], r.params[k].type);
             } else {
@@ -213,7 +234,7 @@ void TCallExpr::Invoke(TExec &ex, TValue &result)
         } catch (const std::exception &e) {
             RunError(e.what());
         }
-        for (size_t k = 0; k < args.size(); ++k)
+        for (size_t k = 0; k < refs.size(); ++k)
             if (refs[k]) {
                 ConformValue(values[k], r.params[k].type);
                 StoreValue(*refs[k], values[k], r.params[k].type);

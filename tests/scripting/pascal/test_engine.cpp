@@ -360,6 +360,23 @@ TEST(HostApiTest, HostValuesAndVarParametersCrossBothWays)
     EXPECT_EQ(engine.LastErrorLine(), 2);
 }
 
+TEST(HostApiTest, AHostCallInsideTheArgumentsOfTheSameCallKeepsBothArgumentLists)
+{
+    TPascalEngine engine;
+    engine.SetOnCompile([](TPascalEngine &e) {
+        e.AddFunction("function Add(a: Integer; const s: string; b: Integer): Integer;", [](std::vector<TValue> &a) {
+            return TValue::Integer(a[0].i + int64_t(a[1].s.size()) + a[2].i);
+        });
+    });
+    // The second argument list of the node is filled while its first one
+    // waits for f(n - 1).
+    engine.SetScript("var r: Integer;\nfunction f(n: Integer): Integer;\nbegin\n"
+                     "  if n > 0 then Result := Add(n * 10, 'é😀', f(n - 1)) else Result := 0;\nend;\n"
+                     "begin r := f(4) + Add(1, '', 2); if r <> 100 + 12 + 3 then raise Exception.Create(IntToStr(r)); end.");
+    ASSERT_TRUE(engine.Compile());
+    EXPECT_TRUE(engine.Execute()) << engine.LastError();
+}
+
 TEST(HostApiTest, ExecuteAfterFailedCompileDoesNotRunTheOldProgram)
 {
     TPascalEngine engine;
