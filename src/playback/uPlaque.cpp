@@ -46,11 +46,13 @@ void Tplaque::resizeEvent(QResizeEvent *event)
 
 void Tplaque::closeEvent(QCloseEvent *event)
 {
-    event->ignore();
+    // The close is let through once the window is off: an application quit
+    // closes every window first and gives up when one of them refuses.
     if (OnCloseRequest)
         OnCloseRequest();
     else
         hide();
+    event->accept();
 }
 
 bool Tplaque::eventFilter(QObject *watched, QEvent *event)

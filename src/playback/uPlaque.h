@@ -3,8 +3,9 @@
 // colour that the video surface covers while full screen is on, with the
 // banner PanelQuit ("Alt+Enter to exit from Full Screen mode", light-yellow
 // info colour, Arial 17 pixels) across its top.  Closing it (the window
-// manager's close, Alt+F4) never destroys it: OnCloseRequest decides, and
-// without a handler the window only hides.
+// manager's close, Alt+F4, an application quit) never destroys it:
+// OnCloseRequest turns it off (without a handler the window only hides) and
+// the close goes through.
 //
 // User-interface thread only.
 

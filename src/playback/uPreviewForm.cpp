@@ -27,11 +27,13 @@ TPreviewForm::TPreviewForm(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void TPreviewForm::closeEvent(QCloseEvent *event)
 {
-    event->ignore();
+    // The close is let through once the window is off: an application quit
+    // closes every window first and gives up when one of them refuses.
     if (OnCloseRequest)
         OnCloseRequest();
     else
         hide();
+    event->accept();
 }
 
 void TPreviewForm::moveEvent(QMoveEvent *event)

@@ -4,7 +4,8 @@
 // is the panel PanelVideoExterne that shows the picture while the external
 // window is on.  When the user has finished moving or resizing it (no move
 // or resize for a moment), OnMoveResizeDone is raised.  Closing it never
-// destroys it: OnCloseRequest decides, and without a handler it only hides.
+// destroys it: OnCloseRequest turns it off (without a handler it only hides)
+// and the close goes through, so an application quit is never held up.
 //
 // User-interface thread only.
 

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace dd;
@@ -159,6 +160,23 @@ TEST_F(WindowLessMan, FullScreenCoversTheScreenAndTheWindowManagersCloseEndsIt)
     man->caFullscreen->SetChecked(true);
     EXPECT_FALSE(plaque->PanelQuit->isVisible());
     man->caFullscreen->SetChecked(false);
+}
+
+// An application quit closes every window and gives up when one refuses: the
+// full-screen and external windows let it through, turned off.
+TEST_F(WindowLessMan, AQuitEndsTheEventLoopWhileFullScreenAndTheExternalWindowAreOn)
+{
+    man->caExternalPreview->SetChecked(true);
+    man->caFullscreen->SetChecked(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(man->FullScreenWindow()->isVisible());
+    ASSERT_TRUE(man->PreviewForm()->isVisible());
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    // Only a refused quit reaches this one, which ends the loop without asking.
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(man->caFullscreen->Checked());
+    EXPECT_FALSE(man->caExternalPreview->Checked());
 }
 
 TEST_F(WindowLessMan, TheExternalWindowRemembersItsBoundsWhenTheUserClosesIt)
