@@ -5,7 +5,7 @@
 // first), then the text as UTF-8.  The text is read with the frame duration;
 // the position is formatted, read back and formatted again, which must give
 // the same text, and (for frame durations whose frame field keeps to two
-// digits) land within half a frame of where it started.
+// digits) land less than a frame from where it started.
 
 #include "uPositionText.h"
 
@@ -51,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::int64_t back = ParsePosition(shown, frameDuration);
     if (FormatPosition(frameDuration, back) != shown)
         std::abort();
-    const std::int64_t tolerance = frameDuration / 2 + 1;
-    if (back - position > tolerance || position - back > tolerance)
+    if (back - position >= frameDuration || position - back >= frameDuration)
         std::abort();
     return 0;
 }

@@ -72,6 +72,14 @@ QString FormatPosition(std::int64_t frameDuration, std::int64_t position)
     // f fits with room, r < 10^7).
     if (rest * 2 > f || (rest * 2 == f && ff % 2 != 0))
         ++ff;
+    // The frame rounded to can itself start within half a frame of the next
+    // second (frame rates a little over a whole number, frames longer than a
+    // third of a second): its text would read back as a position shown as
+    // that second, so the next second is shown at once.
+    if (ff > 0 && kUnitsPerSecond - ff * f < f / 2) {
+        ff = 0;
+        ++s;
+    }
     const std::int64_t sec = s % 60;
     const std::int64_t m = s / 60;
     return QString::asprintf("%lld:%.2lld:%.2lld:%.2lld", static_cast<long long>(m / 60), static_cast<long long>(m % 60),

@@ -12,7 +12,9 @@ namespace dd {
 // digits.  A frame duration of 0 or less counts as one millisecond (10,000).
 // A position within half a frame of the next second shows that second with
 // frame 00; the frame field is the remainder divided by the frame duration,
-// rounded to the nearest integer with halves to the even neighbour.  With a
+// rounded to the nearest integer with halves to the even neighbour, and a
+// frame so rounded that starts within half a frame of the next second shows
+// as that second too (so every text reads back to a position shown alike).  With a
 // frame duration of 1 the frame field counts 100-ns units (up to seven
 // digits).  A negative position formats as 0.
 QString FormatPosition(std::int64_t frameDuration, std::int64_t position);

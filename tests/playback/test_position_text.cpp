@@ -30,6 +30,10 @@ TEST(PositionText, Formats)
         {0, 15'000, "0:00:00:02"},               // no frame duration: milliseconds, 1.5 -> 2
         {1, 12'345'678, "0:00:01:2345678"},      // before the frame duration is known
         {333'667, 9'900'000, "0:00:01:00"},      // 29.97 fps
+        // The frame rounded to starts within half a frame of the next second:
+        // frame 30 at an average 30.02 fps, frame 1 of frames of 0.76 s.
+        {333'111, 9'830'000, "0:00:01:00"},
+        {7'608'960, 37'234'800'000, "1:02:04:00"},
         {400'000, 36'000'000'000'000, "1000:00:00:00"},
         {400'000, -5, "0:00:00:00"},
     };
