@@ -1,6 +1,7 @@
 #include "uDialogService.h"
 
 #include "uMarkupColors.h"
+#include "uMarkupReader.h"
 
 #include <QApplication>
 #include <QColor>
@@ -12,6 +13,7 @@
 #include <QPalette>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -20,11 +22,10 @@ namespace dd {
 namespace {
 
 // The program's messages are written in its own small mark-up language
-// ("<b>", "<size 14>", "<color red>", "<br center>", "<url target>", ...):
-// tags change a running format from where they stand and do not nest, a "<"
-// inside a tag is shown literally, unknown tags vanish, and there are no
-// entities.  A message box understands HTML, so each run of text becomes a
-// span carrying the whole running format and each break ends a paragraph.
+// ("<b>", "<size 14>", "<color red>", "<br center>", "<url target>", ...;
+// read by ReadMarkup); unknown tags vanish.  A message box understands HTML,
+// so each run of text becomes a span carrying the whole running format and
+// each break ends a paragraph.
 struct TRunFormat {
     bool bold = false;
     bool italic = false;
@@ -53,45 +54,33 @@ class TMarkupToHtml {
 public:
     QString Convert(const QString &markup)
     {
-        bool inTag = false;
-        QString tag;
-        for (QChar c : markup) {
-            if (c == QChar(0))
-                break;
-            if (!inTag) {
-                if (c == u'<') {
-                    inTag = true;
-                    tag.clear();
-                } else if (c == u'\n') {
-                    Break(QString()); // plain line ends of dialog texts ("\r\n")
-                } else if (c != u'\r') {
-                    m_text += c;
+        ReadMarkup(
+            markup,
+            [this](QStringView text) {
+                for (const QChar c : text) {
+                    if (c == u'\n')
+                        Break(TMarkupBreakAlignment::Default); // plain line ends of dialog texts ("\r\n")
+                    else if (c != u'\r')
+                        m_text += c;
                 }
-            } else if (c == u'<') {
-                m_text += c;
-            } else if (c == u'>') {
-                inTag = false;
-                ApplyTag(tag);
-            } else {
-                tag += c;
-            }
-        }
+            },
+            [this](const TMarkupTag &tag, bool closed) {
+                if (closed) // a tag the text ends inside changes nothing shown
+                    ApplyTag(tag);
+            });
         FlushRun();
         EndParagraph(QString());
         return m_html;
     }
 
 private:
-    void ApplyTag(const QString &tagText)
+    void ApplyTag(const TMarkupTag &tag)
     {
-        if (tagText.startsWith(u' '))
+        const QString &name = tag.Name;
+        if (name.isEmpty())
             return;
-        const int blank = tagText.indexOf(u' ');
-        const QString name = (blank < 0 ? tagText : tagText.left(blank)).trimmed().toUpper();
-        const QString argument = blank < 0 ? QString() : tagText.mid(blank + 1).trimmed();
-        const QString upperArgument = argument.toUpper();
-        if (name == QLatin1String("BR")) {
-            Break(upperArgument);
+        if (tag.IsBreak) {
+            Break(tag.BreakAlignment());
             return;
         }
         FlushRun();
@@ -104,55 +93,58 @@ private:
         else if (name == QLatin1String("S") || name == QLatin1String("/S"))
             m_format.strike = name == QLatin1String("S");
         else if (name == QLatin1String("COLOR")) {
-            const QString color = namedColor(upperArgument);
+            const QString color = namedColor(tag.UpperArgument);
             if (!color.isEmpty())
                 m_format.color = color;
         } else if (name == QLatin1String("/COLOR"))
             m_format.color.clear();
         else if (name == QLatin1String("SIZE")) {
-            bool ok = false;
-            const int size = argument.toInt(&ok);
             // A size that is not a positive integer would make the text
             // invisible; keep the default size instead.
-            m_format.pointSize = ok && size > 0 ? size : 0;
+            m_format.pointSize = std::max(tag.PointSize(), 0);
         } else if (name == QLatin1String("/SIZE"))
             m_format.pointSize = 0;
         else if (name == QLatin1String("FONT"))
-            m_format.font = argument;
+            m_format.font = tag.Argument;
         else if (name == QLatin1String("/FONT"))
             m_format.font.clear();
-        else if (name == QLatin1String("URL") || name == QLatin1String("MAIL")
-                 || name == QLatin1String("LINK")) {
+        else if (const TMarkupLink opened = tag.OpensLink(); opened != TMarkupLink::None) {
             m_savedFormat = m_format;
             m_format.underline = true;
             m_format.color = QColor(0, 0, 128).name();
-            if (name == QLatin1String("URL"))
+            const QString &argument = tag.Argument;
+            if (opened == TMarkupLink::Url)
                 m_link = argument;
-            else if (name == QLatin1String("MAIL"))
+            else if (opened == TMarkupLink::Mail)
                 m_link = argument.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)
                              ? argument
                              : QStringLiteral("mailto:") + argument;
             else
                 m_link.clear(); // owner-defined links have no target in a message box
-        } else if (name == QLatin1String("/URL") || name == QLatin1String("/MAIL")
-                   || name == QLatin1String("/LINK")) {
+        } else if (tag.ClosesLink() != TMarkupLink::None) {
             m_format = m_savedFormat;
             m_link.clear();
         }
         // Any other tag is dropped.
     }
 
-    void Break(const QString &upperArgument)
+    void Break(TMarkupBreakAlignment alignment)
     {
         FlushRun();
-        QString align;
-        if (upperArgument == QLatin1String("LEFT"))
-            align = QStringLiteral("left");
-        else if (upperArgument == QLatin1String("RIGHT"))
-            align = QStringLiteral("right");
-        else if (upperArgument == QLatin1String("CENTER"))
-            align = QStringLiteral("center");
-        EndParagraph(align);
+        switch (alignment) {
+        case TMarkupBreakAlignment::Left:
+            EndParagraph(QStringLiteral("left"));
+            break;
+        case TMarkupBreakAlignment::Right:
+            EndParagraph(QStringLiteral("right"));
+            break;
+        case TMarkupBreakAlignment::Center:
+            EndParagraph(QStringLiteral("center"));
+            break;
+        case TMarkupBreakAlignment::Default:
+            EndParagraph(QString());
+            break;
+        }
     }
 
     void FlushRun()

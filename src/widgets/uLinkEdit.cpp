@@ -1,6 +1,7 @@
 #include "uLinkEdit.h"
 
 #include "uMarkupColors.h"
+#include "uMarkupReader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
@@ -17,58 +18,22 @@ namespace dd {
 
 namespace {
 
-constexpr QChar kTagStart = QLatin1Char('<');
-constexpr QChar kTagEnd = QLatin1Char('>');
-constexpr QChar kEndOfText = QChar(0);
-
 // Point sizes beyond this make the layout allocate glyphs of absurd size; a
 // mistyped "<size 99999>" is clamped rather than allowed to stall the view.
 constexpr int kMaxPointSize = 1638;
 
-// A tag text split at its first blank into name and argument, both trimmed;
-// the name and the argument are compared in upper case, the link target
-// keeps the letter case as written.
-struct TTag {
-    QString Name;
-    QString Argument;
-    QString Target;
-    bool IsBreak = false;
-};
-
-TTag ParseTag(const QString &text)
+TLinkEdit::TLinkKind LinkKindOf(TMarkupLink link)
 {
-    TTag tag;
-    const qsizetype blank = text.indexOf(QLatin1Char(' '));
-    const QString name = blank < 0 ? text : text.left(blank);
-    const QString argument = blank < 0 ? QString() : text.mid(blank + 1);
-    tag.Name = name.trimmed().toUpper();
-    tag.Target = argument.trimmed();
-    tag.Argument = tag.Target.toUpper();
-    // "BR" alone or followed by a blank: "<BRX>" is an unknown tag, not a break.
-    const QString upper = text.toUpper();
-    tag.IsBreak = upper == QLatin1String("BR") || upper.startsWith(QLatin1String("BR "));
-    return tag;
-}
-
-TLinkEdit::TLinkKind LinkKindOpenedBy(const QString &name)
-{
-    if (name == QLatin1String("URL"))
+    switch (link) {
+    case TMarkupLink::Url:
         return TLinkEdit::TLinkKind::Url;
-    if (name == QLatin1String("MAIL"))
+    case TMarkupLink::Mail:
         return TLinkEdit::TLinkKind::Mail;
-    if (name == QLatin1String("LINK"))
+    case TMarkupLink::Custom:
         return TLinkEdit::TLinkKind::Custom;
-    return TLinkEdit::TLinkKind::None;
-}
-
-TLinkEdit::TLinkKind LinkKindClosedBy(const QString &name)
-{
-    if (name == QLatin1String("/URL"))
-        return TLinkEdit::TLinkKind::Url;
-    if (name == QLatin1String("/MAIL"))
-        return TLinkEdit::TLinkKind::Mail;
-    if (name == QLatin1String("/LINK"))
-        return TLinkEdit::TLinkKind::Custom;
+    case TMarkupLink::None:
+        break;
+    }
     return TLinkEdit::TLinkKind::None;
 }
 
@@ -202,19 +167,26 @@ void TLinkEdit::Render()
     // Applies a tag to the running format.  `closed` is false for a tag the
     // text ended inside: it changes the format kept afterwards but shows no
     // line end and ends no paragraph.
-    const auto apply = [&](const TTag &tag, int position, bool closed) {
+    const auto apply = [&](const TMarkupTag &tag, int position, bool closed) {
         QTextCharFormat &running = rendering.Running;
         const QString &name = tag.Name;
         if (tag.IsBreak) {
             if (!closed)
                 return;
             Qt::Alignment alignment = m_alignment;
-            if (tag.Argument == QLatin1String("LEFT"))
+            switch (tag.BreakAlignment()) {
+            case TMarkupBreakAlignment::Left:
                 alignment = Qt::AlignLeft;
-            else if (tag.Argument == QLatin1String("RIGHT"))
+                break;
+            case TMarkupBreakAlignment::Right:
                 alignment = Qt::AlignRight;
-            else if (tag.Argument == QLatin1String("CENTER"))
+                break;
+            case TMarkupBreakAlignment::Center:
                 alignment = Qt::AlignHCenter;
+                break;
+            case TMarkupBreakAlignment::Default:
+                break;
+            }
             rendering.Alignments.append({position - 2, alignment});
         } else if (name == QLatin1String("B") || name == QLatin1String("/B")) {
             running.setFontWeight(name.size() == 1 ? QFont::Bold : QFont::Normal);
@@ -226,26 +198,22 @@ void TLinkEdit::Render()
             running.setFontStrikeOut(name.size() == 1);
         } else if (name == QLatin1String("COLOR")) {
             QColor color;
-            if (ColorByName(tag.Argument, color))
+            if (ColorByName(tag.UpperArgument, color))
                 running.setForeground(color);
         } else if (name == QLatin1String("/COLOR")) {
             running.setForeground(initial.foreground());
         } else if (name == QLatin1String("SIZE")) {
-            bool isNumber = false;
-            int size = tag.Argument.toInt(&isNumber);
-            if (!isNumber)
-                size = 0;
-            running.setFontPointSize(std::clamp(size, 0, kMaxPointSize));
+            running.setFontPointSize(std::clamp(tag.PointSize(), 0, kMaxPointSize));
         } else if (name == QLatin1String("/SIZE")) {
             if (initial.hasProperty(QTextFormat::FontPointSize))
                 running.setFontPointSize(initial.fontPointSize());
             else
                 running.clearProperty(QTextFormat::FontPointSize);
         } else if (name == QLatin1String("FONT")) {
-            running.setFontFamilies(QStringList{tag.Argument});
+            running.setFontFamilies(QStringList{tag.UpperArgument});
         } else if (name == QLatin1String("/FONT")) {
             running.setFontFamilies(initial.fontFamilies().toStringList());
-        } else if (const TLinkKind opened = LinkKindOpenedBy(name); opened != TLinkKind::None) {
+        } else if (const TLinkKind opened = LinkKindOf(tag.OpensLink()); opened != TLinkKind::None) {
             remembered = TRememberedStyle::Of(running);
             const TColor color = opened == TLinkKind::Url    ? m_urlColor
                                  : opened == TLinkKind::Mail ? m_mailColor
@@ -255,9 +223,9 @@ void TLinkEdit::Render()
             if (closed) {
                 linkKind = opened;
                 linkStart = position;
-                linkTarget = tag.Target;
+                linkTarget = tag.Argument;
             }
-        } else if (const TLinkKind closes = LinkKindClosedBy(name); closes != TLinkKind::None) {
+        } else if (const TLinkKind closes = LinkKindOf(tag.ClosesLink()); closes != TLinkKind::None) {
             remembered.RestoreTo(running);
             if (closed && closes == linkKind)
                 rendering.Links.append({linkStart, position, linkKind, linkTarget});
@@ -268,42 +236,20 @@ void TLinkEdit::Render()
     // One walk over the mark-up gives both the shown text and, for every
     // segment between two tags, the format it gets.
     int segmentStart = 0;
-    bool inTag = false;
-    QString tagText;
-    for (const QChar c : std::as_const(m_richText)) {
-        if (c == kEndOfText)
-            break;
-        if (!inTag) {
-            if (c == kTagStart) {
-                inTag = true;
-                tagText.clear();
-            } else {
-                rendering.Shown.append(c);
-            }
-            continue;
-        }
-        if (c == kTagStart) {
-            // Shown as it is; the tag goes on.
-            rendering.Shown.append(c);
-        } else if (c == kTagEnd) {
-            inTag = false;
-            const TTag tag = ParseTag(tagText);
-            if (tag.IsBreak)
+    ReadMarkup(
+        m_richText, [&](QStringView text) { rendering.Shown.append(text); },
+        [&](const TMarkupTag &tag, bool closed) {
+            if (closed && tag.IsBreak)
                 rendering.Shown.append(QLatin1String("\r\n"));
             const int position = int(rendering.Shown.size());
             if (position > segmentStart)
                 rendering.Segments.append({segmentStart, position, rendering.Running});
-            apply(tag, position, true);
             segmentStart = position;
-        } else {
-            tagText.append(c);
-        }
-    }
+            apply(tag, position, closed);
+        });
     const int end = int(rendering.Shown.size());
     if (end > segmentStart)
         rendering.Segments.append({segmentStart, end, rendering.Running});
-    if (inTag)
-        apply(ParseTag(tagText), end, false);
 
     // Show the text, then format it segment by segment.
     const bool updates = updatesEnabled();
