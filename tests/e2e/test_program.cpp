@@ -1,15 +1,20 @@
 // The real program: its version text, its main window under an X server,
-// and a clean exit when the window is closed.
+// a clean exit when the window is closed, a start despite an unusable
+// settings hive.
 #include "e2e_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 
 namespace dd::e2e {
@@ -95,6 +100,42 @@ TEST(Program, StartsUnderXDrawsItsCaptionedWindowAndExitsZeroWhenClosed)
 // Every program of the project answers --help on standard output with exit 0
 // and refuses an unknown option with its usage on standard error and exit 2,
 // without needing a display.
+// The program reports an unusable hive on standard error and starts anyway.
+TEST(Program, StartsWithAnUnusableSettingsHive)
+{
+    const QString program = QStringLiteral(DODIDOVE_BINARY_DIR "/dodidove");
+    ASSERT_TRUE(QFile::exists(program));
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("config/DoDidove")));
+    QFile junk(dir.filePath("config/DoDidove/settings.db3"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray("not a database at all ").repeated(50));
+    junk.close();
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+    env.insert("HOME", dir.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.start(program, {});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    QByteArray errors;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!errors.contains("settings.db3") && process.state() == QProcess::Running &&
+           std::chrono::steady_clock::now() < deadline) {
+        process.waitForReadyRead(200);
+        errors += process.readAllStandardError();
+    }
+    EXPECT_TRUE(errors.contains("is not a settings database")) << errors.toStdString();
+    // Still running a moment later: it started despite the hive.
+    EXPECT_FALSE(process.waitForFinished(1500));
+    EXPECT_EQ(process.state(), QProcess::Running);
+    process.kill();
+    process.waitForFinished(10000);
+}
+
 TEST(Program, EveryProgramAnswersHelpAndRefusesUnknownOptions)
 {
     struct Case {

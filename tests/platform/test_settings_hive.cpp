@@ -2,19 +2,17 @@
 // names ignoring case, insertion order, depth-first deletion stopping at the
 // first failure, batches, two processes writing at once, a process killed
 // mid-write, and hive files that cannot be used (not a database, another
-// program's database, read-only): a clear message and no crash, also for the
-// program itself.
+// program's database, read-only): a clear message and no crash.  The program
+// starting with such a hive is a whole-program test.
 #include "uSettingsHive.h"
 #include "uSqlite.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <csignal>
 #include <sys/wait.h>
@@ -657,41 +655,4 @@ TEST(HiveBadFile, HiveInAFolderThatCannotBeMade)
     EXPECT_EQ(hive.State(), TSettingsHive::TState::Unusable);
     EXPECT_TRUE(hive.ErrorText().contains("cannot")) << hive.ErrorText().toStdString();
     EXPECT_FALSE(hive.OpenKey("x", true));
-}
-
-// The program reports an unusable hive on standard error and starts anyway.
-TEST(HiveBadFile, ProgramStartsWithAnUnusableHive)
-{
-    const QString program = QStringLiteral(DODIDOVE_BINARY_DIR "/dodidove");
-    if (!QFile::exists(program))
-        GTEST_SKIP() << "the program is not built";
-    QTemporaryDir dir;
-    ASSERT_TRUE(QDir().mkpath(dir.filePath("config/DoDidove")));
-    QFile junk(dir.filePath("config/DoDidove/settings.db3"));
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    junk.write(QByteArray("not a database at all ").repeated(50));
-    junk.close();
-
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    env.insert("XDG_DATA_HOME", dir.filePath("data"));
-    env.insert("HOME", dir.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(env);
-    process.start(program, {});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    QByteArray errors;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!errors.contains("settings.db3") && process.state() == QProcess::Running &&
-           std::chrono::steady_clock::now() < deadline) {
-        process.waitForReadyRead(200);
-        errors += process.readAllStandardError();
-    }
-    EXPECT_TRUE(errors.contains("is not a settings database")) << errors.toStdString();
-    // Still running a moment later: it started despite the hive.
-    EXPECT_FALSE(process.waitForFinished(1500));
-    EXPECT_EQ(process.state(), QProcess::Running);
-    process.kill();
-    process.waitForFinished(10000);
 }
