@@ -1,5 +1,6 @@
 #include "uExifTool.h"
 
+#include "uCheck.h"
 #include "uExifBatch.h"
 #include "uFolders.h"
 
@@ -120,6 +121,8 @@ TExifToolSession::TExifToolSession()
 TExifToolSession::~TExifToolSession()
 {
     m_pool.reset();
+    // On another thread the chain of sessions is that thread's: left alone.
+    DD_CHECK(t_session == this, return);
     t_session = m_previous;
 }
 

@@ -1,5 +1,7 @@
 #include "uMessageWindow.h"
 
+#include "uCheck.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
@@ -74,6 +76,11 @@ TMessageWindow::TMessageWindow(Handler handler, QObject *parent)
     if (r.next == 0)
         r.next = 1;
     r.windows.insert(m_handle, this);
+    // Messages are delivered on the thread the object lives on, and handlers
+    // must run on the main thread: one made elsewhere is moved there when it
+    // can be (an object with a parent cannot).
+    const QCoreApplication *app = QCoreApplication::instance();
+    DD_CHECK(!app || thread() == app->thread(), if (!parent) moveToThread(app->thread()));
 }
 
 TMessageWindow::~TMessageWindow()

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QStringList>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -70,6 +71,35 @@ TEST(MessageWindow, PostedMessagesArriveInOrderWithCopiedData)
         EXPECT_EQ(received[i].text, "item " + std::to_string(i));
         EXPECT_TRUE(received[i].onMainThread);
     }
+}
+
+// A message window made off the main thread breaks the rule that handlers
+// run there: the check names itself with its file and line, and the window
+// is moved to the main thread, where its messages are then handled.
+TEST(MessageWindow, OneMadeOnAWorkerThreadIsReportedAndMovedToTheMainThread)
+{
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtCriticalMsg)
+                logged << text;
+        });
+    bool handledOnMain = false;
+    std::unique_ptr<TMessageWindow> window;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        window = std::make_unique<TMessageWindow>(
+            [&](TMessage &) { handledOnMain = QThread::currentThread() == qApp->thread(); });
+    }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(5000));
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].startsWith("check failed:")) << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].contains("uMessageWindow.cpp:")) << logged[0].toStdString();
+
+    ASSERT_TRUE(TMessageWindow::PostMessage(window->Handle(), WM_AUD_NOTIFY, 0, 0));
+    EXPECT_TRUE(pumpUntil([&] { return handledOnMain; }));
 }
 
 TEST(MessageWindow, MessagesForAGoneReceiverAreDropped)
