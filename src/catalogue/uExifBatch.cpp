@@ -10,6 +10,10 @@
 
 #include <algorithm>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace dd {
 
 namespace {
@@ -33,6 +37,16 @@ TExifBatch::TExifBatch(const QString &tool)
     m_process.setArguments({QStringLiteral("-stay_open"), QStringLiteral("True"), QStringLiteral("-@"),
                             QStringLiteral("-")});
     m_process.setStandardErrorFile(QProcess::nullDevice());
+    // With -stay_open the tool keeps polling its argument file after its end,
+    // so a program that dies without saying goodbye (killed, crashed) would
+    // leave it running for ever: the kernel ends it with the thread that
+    // started it, which is the thread that owns this batch.
+    const pid_t starter = ::getpid();
+    m_process.setChildProcessModifier([starter] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != starter)
+            ::_exit(127); // the starter died before the request took hold
+    });
     m_process.start();
     m_started = m_process.waitForStarted(ExifToolTimeoutMs());
 }

@@ -240,6 +240,8 @@ public:
     bool Signal(int signalNumber);
     int ExitCode() const;
     bool Crashed() const;
+    // The running program's process id, 0 when it is not running.
+    qint64 ProcessId() const { return m_process.processId(); }
     QByteArray StandardOutput();
     QByteArray StandardError();
     QString Home() const { return m_home.path(); }

@@ -209,6 +209,66 @@ TEST_F(MainProgram, AFileGivenOnTheCommandLineIsShownAndPlaysUntilASignalEndsIt)
         << StoredPreferences(home.path()).toStdString();
 }
 
+namespace {
+
+// The processes whose parent is `parent`, from /proc/<pid>/stat (the parent
+// stands after the command name, which may hold spaces and parentheses).
+QList<qint64> ChildrenOf(qint64 parent)
+{
+    QList<qint64> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == parent)
+            children << entry.toLongLong();
+    }
+    return children;
+}
+
+bool Alive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return !line.mid(line.lastIndexOf(')') + 2).startsWith('Z');
+}
+
+} // namespace
+
+// exiftool answers the scan with -stay_open, and then keeps polling its
+// request pipe after the pipe's end: a program killed while the tool waits
+// must not leave it running.
+TEST_F(MainProgram, AKilledProgramLeavesNoExiftoolBehind)
+{
+    const QString clip = home.path() + QStringLiteral("/clip.mp4");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/h264_aac.mp4"), clip));
+    TProgramRun run;
+    const auto window = Start(run, home.path(), {clip});
+    ASSERT_TRUE(window);
+    // The picture comes once the scan has listed the file: the tool waits.
+    ASSERT_TRUE(WaitUntil([&] { return ColourfulPixels(x.Grab(*window)) > 20000; }, kStartMs));
+    QList<qint64> tools;
+    for (const qint64 child : ChildrenOf(run.ProcessId())) {
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(child));
+        if (command.open(QIODevice::ReadOnly) && command.readAll().contains("exiftool"))
+            tools << child;
+    }
+    ASSERT_FALSE(tools.isEmpty()) << "the scan's exiftool is not among the program's children";
+    ASSERT_TRUE(run.Signal(SIGKILL));
+    ASSERT_TRUE(run.WaitForExit(kExitMs));
+    for (const qint64 tool : tools) {
+        EXPECT_TRUE(WaitUntil([&] { return !Alive(tool); }, 30000))
+            << "exiftool " << tool << " outlived the killed program";
+        if (Alive(tool))
+            ::kill(pid_t(tool), SIGKILL);
+    }
+}
+
 TEST_F(MainProgram, AFolderGivenIsListedAndAClickOnATilePlaysItsFile)
 {
     QDir(home.path()).mkpath(QStringLiteral("clips"));
