@@ -1,6 +1,8 @@
 // The real program as a user meets it: the save dialog at the first close,
 // the preferences found again at the next start, the signals that end it as
-// a close does, and a file given on the command line shown and played.
+// a close does, a file given on the command line shown and played, and a
+// folder listed, a file of it played with its metadata, and all of it found
+// again at the next start.
 #include "e2e_support.h"
 
 #include <QColor>
@@ -50,6 +52,41 @@ qsizetype ColourfulPixels(const QImage &image)
     }
     return count;
 }
+
+// Pixels of the given colour.
+qsizetype PixelsOf(const QImage &image, QColor colour)
+{
+    qsizetype count = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            count += QColor::fromRgb(line[x]) == colour;
+    }
+    return count;
+}
+
+// Dark pixels: the text of a page or of the data view.
+qsizetype DarkPixels(const QImage &image)
+{
+    qsizetype count = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            count += QColor::fromRgb(line[x]).value() < 100;
+    }
+    return count;
+}
+
+// The data view, top left of the window, its "Exif" panel, and the list of
+// files under it.
+const QRect kDataView(2, 43, 320, 300);
+const QPoint kExifPanel(2 + 320 - 60 + 18, 43 + 300 - 24 + 9);
+const QRect kList(2, 345, 320, 80);
+const QPoint kFirstTile(150, 355);
+// The full metadata list's background.
+const QColor kFullListColour(240, 251, 255);
 
 // The video side of the main window (the video lies right of the list).
 QRect VideoSide(const QRect &window)
@@ -340,6 +377,65 @@ TEST_F(MainProgram, F12AndF1OpenTheScriptAndHelpWindowsAndTheProgramEndsWithItsW
     ASSERT_TRUE(run.Signal(SIGTERM));
     ASSERT_TRUE(run.WaitForExit(kExitMs));
     EXPECT_EQ(run.ExitCode(), 0) << run.StandardError().toStdString();
+}
+
+TEST_F(MainProgram, AFolderPlayedWithItsMetadataIsFoundAgainWithTheViewChosenAtTheNextStart)
+{
+    QDir(home.path()).mkpath(QStringLiteral("clips"));
+    const QString clips = home.path() + QStringLiteral("/clips");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/h264_aac.mp4"), clips + "/a.mp4"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/video_only.mp4"), clips + "/b.mp4"));
+    QImage listed;
+    {
+        TProgramRun run;
+        const auto window = Start(run, home.path(), {clips});
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(x.WaitForChange(*window, kList, x.Grab(*window, kList), kStartMs)) << "no tiles";
+        ASSERT_TRUE(x.WaitForStable(*window, kList, 1000, kStartMs));
+        listed = x.Grab(*window, kList);
+        // Before a choice, the view holds only its "Exif" panel.
+        const qsizetype empty = DarkPixels(x.Grab(*window, kDataView));
+        EXPECT_LT(empty, 200);
+        ASSERT_TRUE(x.Click(*window, kFirstTile)) << x.LastError().toStdString();
+        const QRect video = VideoSide(x.Geometry(*window));
+        ASSERT_TRUE(WaitUntil([&] { return ColourfulPixels(x.Grab(*window, video)) > 20000; }, kStartMs))
+            << "no picture after the click";
+        // The summary of its metadata: a dozen lines of text.
+        ASSERT_TRUE(WaitUntil([&] { return DarkPixels(x.Grab(*window, kDataView)) > empty + 500; }, kStartMs))
+            << "no metadata";
+        KeepShot(x.Grab(*window), "metadata_summary");
+        EXPECT_LT(PixelsOf(x.Grab(*window, kDataView), kFullListColour), 1000);
+        // The "Exif" panel switches to the full list.
+        ASSERT_TRUE(x.Click(*window, kExifPanel));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return PixelsOf(x.Grab(*window, kDataView), kFullListColour) > 320 * 300 / 2; }, kStartMs))
+            << "the full list did not show";
+        ASSERT_TRUE(x.SendClose(*window));
+        const auto dialog = x.WaitForWindow(kSaveDialog, kStartMs);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(x.Click(*dialog, QPoint(39 + 60, 286 + 30))); // "Normal"
+        ASSERT_TRUE(run.WaitForExit(kExitMs));
+        EXPECT_EQ(run.ExitCode(), 0) << run.StandardError().toStdString();
+    }
+    EXPECT_TRUE(StoredPreferences(home.path()).contains(QRegularExpression("ShowFullExif +REG_DWORD +0x1")))
+        << StoredPreferences(home.path()).toStdString();
+
+    // The next start, with nothing given: the same tiles, and the first
+    // file's metadata in the full list chosen before.
+    TProgramRun again;
+    const auto window = Start(again, home.path(), {});
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WaitUntil([&] { return x.Grab(*window, kList) == listed; }, kStartMs)) << "not the same tiles";
+    ASSERT_TRUE(x.Click(*window, kFirstTile));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ColourfulPixels(x.Grab(*window, VideoSide(x.Geometry(*window)))) > 20000; }, kStartMs));
+    ASSERT_TRUE(WaitUntil([&] { return DarkPixels(x.Grab(*window, kDataView)) > 700; }, kStartMs));
+    EXPECT_GT(PixelsOf(x.Grab(*window, kDataView), kFullListColour), 320 * 300 / 2);
+    KeepShot(x.Grab(*window), "metadata_full_again");
+    ASSERT_TRUE(x.SendClose(*window));
+    ASSERT_TRUE(again.WaitForExit(kExitMs)) << "a store exists: closing asks nothing; windows: "
+                                            << x.ViewableTitles().join(", ").toStdString();
+    EXPECT_EQ(again.ExitCode(), 0);
 }
 
 } // namespace
