@@ -5,7 +5,12 @@
 //     of 10,000 rows;
 //   - CPU time used while idle for 10 s;
 //   - time from the close request (the window manager's WM_DELETE_WINDOW)
-//     to the end of the process.
+//     to the end of the process;
+//   - resident memory after the first of 20 files is shown and after the
+//     20th: the player lists a folder of 20 clips, the first tile is
+//     clicked and Down chooses the next file once the log says the current
+//     one is shown; mpv plays the same 20 files one second each and is
+//     measured once it is idle again.
 // mpv runs as `mpv --idle=yes --force-window=yes`.  The root window is
 // painted magenta, so a window shows magenta until it paints itself.
 //
@@ -28,8 +33,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <optional>
 #include <poll.h>
@@ -106,6 +114,9 @@ public:
                 QThread::msleep(20);
             if (!m_display)
                 return false;
+            // A request on a window that went away or was unmapped meanwhile
+            // fails; the wait that made it tries again.
+            XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
             const Window root = DefaultRootWindow(m_display);
             XSetWindowBackground(m_display, root, kMagenta);
             XClearWindow(m_display, root);
@@ -135,6 +146,29 @@ public:
         }
         return std::nullopt;
     }
+    // The viewable top-level window with the largest area: the program's
+    // window as it stands now (a window that takes an OpenGL surface after
+    // it was mapped is made anew, and the first one mapped is gone).
+    Window Current(Window fallback)
+    {
+        Window root = 0, parent = 0;
+        Window *children = nullptr;
+        unsigned count = 0;
+        Window best = fallback;
+        long bestArea = 0;
+        if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(m_display, children[i], &a) && a.map_state == IsViewable &&
+                    !a.override_redirect && long(a.width) * a.height > bestArea) {
+                    best = children[i];
+                    bestArea = long(a.width) * a.height;
+                }
+            }
+            XFree(children);
+        }
+        return best;
+    }
     // Until the window holds no magenta on five lines across it.  Reading
     // a few lines keeps the probe cheap: the X server shares the machine
     // with the program it watches.
@@ -143,8 +177,12 @@ public:
         QElapsedTimer wait;
         wait.start();
         while (wait.elapsed() < timeoutMs) {
+            window = Current(window);
             XWindowAttributes attributes;
-            bool painted = XGetWindowAttributes(m_display, window, &attributes) && attributes.width > 0;
+            // A window briefly unmapped (the program may hide and show it
+            // again while it restores its bounds) cannot be read.
+            bool painted = XGetWindowAttributes(m_display, window, &attributes) && attributes.width > 0 &&
+                           attributes.map_state == IsViewable;
             for (int line = 1; painted && line <= 5; ++line) {
                 const int y = attributes.height * line / 6;
                 XImage *image = XGetImage(m_display, window, 0, y, attributes.width, 1, AllPlanes, ZPixmap);
@@ -162,8 +200,41 @@ public:
         }
         return false;
     }
+    // A click of the left button at `position` in the window.
+    void Click(Window window, QPoint position)
+    {
+        window = Current(window);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), position.x(), position.y(), &x, &y,
+                              &child);
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XFlush(m_display);
+    }
+    void PressKey(KeySym symbol)
+    {
+        const KeyCode code = XKeysymToKeycode(m_display, symbol);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        XFlush(m_display);
+    }
+    QString Title(Window window)
+    {
+        window = Current(window);
+        XTextProperty property{};
+        QString title;
+        if (XGetTextProperty(m_display, window, &property, XInternAtom(m_display, "_NET_WM_NAME", False)) &&
+            property.value) {
+            title = QString::fromUtf8(reinterpret_cast<const char *>(property.value), int(property.nitems));
+            XFree(property.value);
+        }
+        return title;
+    }
     void SendClose(Window window)
     {
+        window = Current(window);
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window;
@@ -204,8 +275,10 @@ bool RunOnce(TServer &server, const QString &program, const QStringList &argumen
     if (!process.waitForStarted(10000))
         return false;
     const std::optional<Window> window = server.WaitForMap(kTimeoutMs, process);
-    if (!window)
+    if (!window) {
+        std::fprintf(stderr, "bench_startup: %s mapped no window\n", qPrintable(program));
         return false;
+    }
     figures.mappedMs.push_back(clock.nsecsElapsed() / 1e6);
     if (server.WaitForPaint(*window, kTimeoutMs))
         figures.paintedMs.push_back(clock.nsecsElapsed() / 1e6);
@@ -224,12 +297,116 @@ bool RunOnce(TServer &server, const QString &program, const QStringList &argumen
     closing.start();
     server.SendClose(*window);
     if (!process.waitForFinished(kTimeoutMs)) {
+        std::fprintf(stderr, "bench_startup: %s did not end after the close\n", qPrintable(program));
         process.kill();
         process.waitForFinished(3000);
         return false;
     }
     figures.closeMs.push_back(closing.nsecsElapsed() / 1e6);
     return true;
+}
+
+// Polls until `done` or the time is out.
+bool WaitFor(const std::function<bool()> &done, int timeoutMs = kTimeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+qsizetype LogCount(const QString &log, const QByteArray &text)
+{
+    QFile file(log);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().count(text) : 0;
+}
+
+constexpr int kTwentyFiles = 20;
+
+struct TGrowth {
+    std::vector<double> firstKb, lastKb;
+    std::vector<double> perFileKb; // the player: after each file shown
+};
+
+bool EndProcess(TServer &server, Window window, QProcess &process)
+{
+    server.SendClose(window);
+    if (process.waitForFinished(kTimeoutMs))
+        return true;
+    process.kill();
+    process.waitForFinished(3000);
+    return false;
+}
+
+// The player: the folder listed, the first tile clicked, Down for each next
+// file once the log says the current one is shown.
+bool RunTwentyFiles(TServer &server, const QString &program, const QString &folder, const QString &home,
+                    const QProcessEnvironment &environment, TGrowth &growth)
+{
+    const QString log = home + QStringLiteral("/.local/state/dodidove/DoDidove.txt");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, {folder});
+    if (!process.waitForStarted(10000))
+        return false;
+    const std::optional<Window> window = server.WaitForMap(kTimeoutMs, process);
+    if (!window)
+        return false;
+    bool ok = WaitFor([&] { return LogCount(log, "boxOpenFileFound") >= kTwentyFiles; });
+    // The tiles are drawn at the next refresh.
+    QThread::msleep(1000);
+    for (int shown = 0; ok && shown < kTwentyFiles; ++shown) {
+        if (shown == 0)
+            server.Click(*window, QPoint(150, 355));
+        else
+            server.PressKey(XK_Down);
+        ok = WaitFor([&] { return LogCount(log, "Shown ") > shown; });
+        QThread::msleep(1000);
+        growth.perFileKb.push_back(double(RssKb(process.processId())));
+        if (shown == 0)
+            growth.firstKb.push_back(growth.perFileKb.back());
+    }
+    if (ok) {
+        QThread::msleep(1000);
+        growth.lastKb.push_back(double(RssKb(process.processId())));
+    } else {
+        std::fprintf(stderr, "bench_startup: the player showed %lld of %d files\n",
+                     static_cast<long long>(LogCount(log, "Shown ")), kTwentyFiles);
+    }
+    return EndProcess(server, *window, process) && ok;
+}
+
+// mpv: the 20 files, one second each, then idle.
+bool RunTwentyFilesMpv(TServer &server, const QString &mpv, const QStringList &files,
+                       const QProcessEnvironment &environment, TGrowth &growth)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(mpv, QStringList{QStringLiteral("--idle=yes"), QStringLiteral("--force-window=yes"),
+                                   QStringLiteral("--no-config"), QStringLiteral("--ao=null"),
+                                   QStringLiteral("--end=1"), QStringLiteral("--really-quiet")} +
+                           files);
+    if (!process.waitForStarted(10000))
+        return false;
+    const std::optional<Window> window = server.WaitForMap(kTimeoutMs, process);
+    if (!window)
+        return false;
+    bool ok = WaitFor([&] { return server.Title(*window).contains(QStringLiteral("clip_00")); });
+    QThread::msleep(1000);
+    growth.firstKb.push_back(double(RssKb(process.processId())));
+    ok = ok && WaitFor([&] { return server.Title(*window).startsWith(QStringLiteral("No file")); }, 120000);
+    QThread::msleep(1000);
+    if (ok)
+        growth.lastKb.push_back(double(RssKb(process.processId())));
+    return EndProcess(server, *window, process) && ok;
 }
 
 // A home where the player finds a preferences store (so closing asks
@@ -337,6 +514,30 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_startup: a run did not map its window or did not end\n");
         return 1;
     }
+
+    // Twenty files in turn, once each way.
+    QTemporaryDir clips, twentyHome, mpvTwentyHome;
+    QStringList files;
+    const QString clip = QStringLiteral(DODIDOVE_BINARY_DIR "/fixtures/h264_aac.mp4");
+    for (int i = 0; i < kTwentyFiles; ++i) {
+        files << clips.filePath(QStringLiteral("clip_%1.mp4").arg(i, 2, 10, QLatin1Char('0')));
+        QFile::copy(clip, files.last());
+    }
+    TGrowth twenty, twentyReference;
+    if (!QFile::exists(clip)) {
+        std::fprintf(stderr, "bench_startup: %s is missing (build the fixtures target)\n", qPrintable(clip));
+        return 1;
+    }
+    if (!PrepareHome(twentyHome.path(), 0) ||
+        !RunTwentyFiles(server, program, clips.path(), twentyHome.path(), environment(twentyHome.path()), twenty)) {
+        std::fprintf(stderr, "bench_startup: the twenty files run did not end well\n");
+        return 1;
+    }
+    if (!mpv.isEmpty() && !RunTwentyFilesMpv(server, mpv, files, environment(mpvTwentyHome.path()), twentyReference)) {
+        std::fprintf(stderr, "bench_startup: mpv's twenty files run did not end well\n");
+        return 1;
+    }
+
     if (mpv.isEmpty())
         std::printf("mpv is not installed: no reference figures (bench/startup.sh installs it)\n");
     std::printf("first start in a fresh home: window painted after %.1f ms (mpv %.1f ms)\n",
@@ -349,5 +550,17 @@ int main(int argc, char **argv)
     Print("idle RSS 2 s after start, 10,000 rows", oursFull, reference, &TFigures::rssKb, "MB", 1.0 / 1024);
     Print("CPU while idle for 10 s", ours, reference, &TFigures::cpuMs, "ms");
     Print("close to exit", ours, reference, &TFigures::closeMs, "ms");
+    const auto mb = [](const std::vector<double> &kb) { return kb.empty() ? -1.0 : kb.front() / 1024; };
+    std::printf("RSS with the 1st of 20 files shown         %10.1f MB   mpv %10.1f MB\n", mb(twenty.firstKb),
+                mb(twentyReference.firstKb));
+    std::printf("RSS after the 20th file                    %10.1f MB   mpv %10.1f MB\n", mb(twenty.lastKb),
+                mb(twentyReference.lastKb));
+    std::printf("RSS of the player after files 1, 2, 5, 10, 15, 20:");
+    for (const int n : {1, 2, 5, 10, 15, 20})
+        if (n <= int(twenty.perFileKb.size()))
+            std::printf(" %.1f", twenty.perFileKb[std::size_t(n - 1)] / 1024);
+    std::printf(" MB\n");
+    std::printf("growth over 20 files                       %10.1f MB   mpv %10.1f MB\n",
+                mb(twenty.lastKb) - mb(twenty.firstKb), mb(twentyReference.lastKb) - mb(twentyReference.firstKb));
     return 0;
 }

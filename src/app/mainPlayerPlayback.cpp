@@ -222,6 +222,7 @@ void TMainForm::FinishedStep(int result)
     SetStatusMode(1);
     SetStateText(m_currentVideo->Caption);
     ShowPlayControls(true);
+    WriteLog(QStringLiteral("Shown ") + m_currentVideo->Caption);
     // 9
     if (result == kBuildAudioOnly) {
         VideoFrame->ShowMessagePage(TVideoFrame::kAudioOnly);
