@@ -324,6 +324,12 @@ bool TProgramRun::StartProgram(const QString &program, const QStringList &argume
     environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
     environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral(".local/state")));
+    // One plugin registry for every run of the build: a fresh home would
+    // have GStreamer scan all its plugins again at each start, seconds of
+    // CPU on a loaded machine before the first file can be built.
+    if (!environment.contains(QStringLiteral("GST_REGISTRY")))
+        environment.insert(QStringLiteral("GST_REGISTRY"),
+                           QStringLiteral(DODIDOVE_BINARY_DIR "/e2e-gstreamer-registry.bin"));
     // Keep the program away from the desktop session of whoever runs the tests.
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
     for (const auto &[name, value] : std::as_const(m_environment))
