@@ -9,11 +9,12 @@
 #include "uDecoderPreload.h"
 #include "uDecoderSlots.h"
 #include "uDialogService.h"
-#include "uDVMan.h"
+#include "uAudioMan.h"
 #include "uGraphBuilder.h"
 #include "uHelpForm.h"
 #include "uNotifierBase.h"
 #include "uKwAppliMan.h"
+#include "uNavBar.h"
 #include "uGaugeVolume.h"
 #include "uImageModules.h"
 #include "uKwBar.h"
@@ -26,6 +27,7 @@
 #include "uSavePrefs.h"
 #include "uScriptForm.h"
 #include "uSRFichierBloc.h"
+#include "uTimerNavMan.h"
 #include "uStatusBar.h"
 #include "uVideoFichier.h"
 #include "uVideoFrame.h"
@@ -80,6 +82,10 @@ void TMainForm::CreateComponents()
     GaugeVolume->setObjectName(QStringLiteral("GaugeVolume"));
     GaugeVolume->hide();
 
+    NavBar = new TNavBar(this);
+    NavBar->setObjectName(QStringLiteral("NavBar"));
+    NavBar->hide();
+
     OptionsFrame = new TOptionsFrame(this);
     OptionsFrame->hide();
 
@@ -133,11 +139,15 @@ void TMainForm::CreateComponents()
     vidman->leHeight = 32;
     vidman->SetWindow(VideoFrame->PanelVideo);
 
-    navman = new TDVMan(this);
+    // The navigation manager drives the bar's slider, buttons and position
+    // edit.
+    navman = new TTimerNavman(this);
     navman->setObjectName(QStringLiteral("navman"));
+    navman->CreateNew();
     navman->NoDatecodeStr = QStringLiteral("  -  ");
     navman->NoTimecodeStr = QStringLiteral("  -  ");
     navman->SetGraphEdit(true);
+    navman->SetNavBar(NavBar);
 
     gp = new TQuorlaPreferences(this);
     gp->setObjectName(QStringLiteral("gp"));
@@ -155,6 +165,12 @@ void TMainForm::CreateComponents()
     decoders = new TDecoderSlots(this);
     decoders->setObjectName(QStringLiteral("decoders"));
     CreateWindowActions();
+
+    // The sound: its level on the gauge beside the navigation bar.
+    audman = new TAudioMan(this);
+    audman->setObjectName(QStringLiteral("audman"));
+    audman->CreateNew();
+    audman->SetAudioGauge(GaugeVolume);
 
     box = new TKwFileBox(this);
     box->setObjectName(QStringLiteral("box"));
@@ -234,7 +250,7 @@ void TMainForm::FormCreate(TCreation creation)
 
     // Every list declares its actions to the one script host, in this order.
     TKwScript &host = am->ScriptHost();
-    for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{al, vidman, navman, box})
+    for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{al, vidman, audman, navman, box})
         list->SetPascalScript(&host);
     if (TScriptForm *page = am->ScriptPage())
         page->al_script->SetPascalScript(&host);
@@ -243,7 +259,7 @@ void TMainForm::FormCreate(TCreation creation)
     // The lists that answer to the command line; the application manager
     // joined already.
     TKwSwitch &switches = am->Switches();
-    for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{al, vidman, navman, box})
+    for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{al, vidman, audman, navman, box})
         list->SetSwitch(&switches);
     // Other arguments name files and folders to open.
     m_outsideName = new TWidestringAction(this);
@@ -254,7 +270,7 @@ void TMainForm::FormCreate(TCreation creation)
         return;
 
     // The shortcuts of every list work in this window.
-    for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{vidman, navman, am, al, box})
+    for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{vidman, audman, navman, am, al, box})
         list->AddActionsTo(this);
 
     am->ScriptPage()->ForwardKeysTo(this);
@@ -266,6 +282,7 @@ void TMainForm::FormCreate(TCreation creation)
     OpenLog(DefaultLogFileName());
     m_logOpen = true;
     vidman->SetKeepAspectratio(false);
+    navman->SetAcceptEnter(true);
     CreatePlayback();
 
     // The About page's size, with room for the bars.
@@ -304,6 +321,8 @@ TMainForm::~TMainForm()
     // controls they use.
     delete box;
     box = nullptr;
+    delete audman;
+    audman = nullptr;
     delete al;
     al = nullptr;
     delete decoders;
@@ -370,6 +389,7 @@ void TMainForm::LoadPrefs(IPreferences &prefs)
     al->LoadListFromPrefs(prefs);
     vidman->LoadListFromPrefs(prefs);
     vidman->LoadDecodersFromPrefs(prefs);
+    audman->LoadListFromPrefs(prefs); // with its decoders
     navman->LoadListFromPrefs(prefs);
     prefs.CloseSection();
     // From now on a change of the decoder settings comes from the user.
@@ -380,6 +400,7 @@ void TMainForm::SavePrefs(IPreferences &prefs)
 {
     prefs.OpenSection(QStringLiteral("mainform"));
     navman->SaveListToPrefs(prefs);
+    audman->SaveListToPrefs(prefs); // with its decoders
     vidman->SaveListToPrefs(prefs);
     vidman->SaveDecodersToPrefs(prefs);
     al->SaveListToPrefs(prefs);

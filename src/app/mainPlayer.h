@@ -21,6 +21,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -34,10 +35,11 @@ class TBaseCommon;
 class TBlocsFrame;
 class TBooleanAction;
 class TBuildThread;
-class TDVMan;
+class TAudioMan;
 class TDataVue;
 class TGraphBuilder;
 class TMessageWindow;
+class TNavBar;
 class TCheckAction;
 class TCustomKwActionList;
 class TDecoderSlots;
@@ -52,6 +54,7 @@ class TKwFileBox;
 class TOptionsFrame;
 class TQuorlaPreferences;
 class TSavePrefsForm;
+class TTimerNavman;
 class TStatusBar;
 class TVideoFichier;
 class TVideoFrame;
@@ -79,6 +82,7 @@ public:
 
     // --- components, in their stored order
     TGaugeVolume *GaugeVolume = nullptr;
+    TNavBar *NavBar = nullptr;
     TOptionsFrame *OptionsFrame = nullptr;
     TStatusBar *StatusBar = nullptr;
     TKwBar *ViewBar = nullptr;
@@ -87,10 +91,11 @@ public:
     TVideoFrame *VideoFrame = nullptr;
     TAboutFrame *AboutFrame = nullptr;
     TVideoMan *vidman = nullptr;
-    TDVMan *navman = nullptr;
+    TTimerNavman *navman = nullptr;
     TQuorlaPreferences *gp = nullptr;
     TKwAppliMan *am = nullptr;
     TKwActionList *al = nullptr;
+    TAudioMan *audman = nullptr;
     TKwFileBox *box = nullptr;
     // The decoder choices; their actions live in `al`.
     TDecoderSlots *decoders = nullptr;
@@ -186,6 +191,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -221,6 +227,9 @@ private:
     // The picture drawn again as it stands (after a flip, a move, the
     // external window).
     void RefreshPicture();
+    // A move or a resize by the user has ended once the window has kept
+    // still for a moment: the picture is drawn again.
+    void SizeMoveChanged();
     // Runs one step of the close or of the teardown; an error is logged and
     // the next step still runs.
     static void Guarded(const char *step, const std::function<void()> &work);
@@ -234,6 +243,7 @@ private:
     std::unique_ptr<TBuildThread> m_buildThread;
     mutable std::mutex m_builtLock;
     QString m_builtPath; // under m_builtLock
+    QTimer *m_sizeMoveEnd = nullptr;
     QString m_videoFormatText;
     QString m_audioFormatText;
     int m_shownResult = 0;

@@ -13,7 +13,7 @@
 #include "uVideoFichier.h"
 #include "uVideoFrame.h"
 #include "uVideoMan.h"
-#include "uDVMan.h"
+#include "uTimerNavMan.h"
 
 #include <QApplication>
 #include <QFileInfo>

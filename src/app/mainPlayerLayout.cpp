@@ -9,6 +9,7 @@
 #include "uExifTool.h"
 #include "uFolders.h"
 #include "uKwAppliMan.h"
+#include "uNavBar.h"
 #include "uGaugeVolume.h"
 #include "uKwBar.h"
 #include "uKwFileBox.h"
@@ -170,6 +171,8 @@ TMainLayoutInput TMainForm::LayoutInput() const
     in.StatusBarHeight = StatusBar->height();
     in.DataFrameWidth = kDataFrameWidth;
     in.BframeTop = Bframe->y();
+    in.NavBarWidth = NavBar->width();
+    in.NavBarHeight = NavBar->height();
     return in;
 }
 
@@ -179,6 +182,7 @@ void TMainForm::UpdateLayout()
     const TMainLayout layout = ComputeMainLayout(LayoutInput());
     DataFrame->move(layout.DataFrame);
     VideoFrame->setGeometry(layout.VideoFrame);
+    NavBar->move(layout.NavBar);
     GaugeVolume->move(layout.GaugeVolume);
     Bframe->setGeometry(layout.BframeLeft, Bframe->y(), Bframe->width(), std::max(0, layout.BframeHeight));
     StatusBar->setGeometry(0, height() - StatusBar->height(), width(), StatusBar->height());
@@ -190,11 +194,19 @@ void TMainForm::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_resizeAttached) {
         UpdateLayout();
+        SizeMoveChanged();
     } else {
         // The bars stay aligned to the top and the bottom.
         ViewBar->setGeometry(0, 0, width(), kViewBarHeight);
         StatusBar->setGeometry(0, height() - StatusBar->height(), width(), StatusBar->height());
     }
+}
+
+void TMainForm::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (m_resizeAttached)
+        SizeMoveChanged();
 }
 
 void TMainForm::ApplyVideoSide(bool right)
@@ -268,6 +280,7 @@ int TMainForm::SelectedCount() const
 void TMainForm::ShowPlayControls(bool show)
 {
     // The gauge stays hidden for a file without sound.
+    NavBar->setVisible(show);
     GaugeVolume->setVisible(show && m_gaugeWanted);
 }
 

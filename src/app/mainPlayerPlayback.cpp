@@ -4,14 +4,16 @@
 
 #include "uAnimatedImage.h"
 #include "uBuildThread.h"
-#include "uDVMan.h"
+#include "uAudioMan.h"
 #include "uDecoderSlots.h"
 #include "uGaugeVolume.h"
 #include "uGraphBuilder.h"
 #include "uLinkEdit.h"
 #include "uLog.h"
 #include "uMessageWindow.h"
+#include "uNavBar.h"
 #include "uStatusBar.h"
+#include "uTimerNavMan.h"
 #include "uVideoFichier.h"
 #include "uVideoFrame.h"
 #include "uVideoMan.h"
@@ -43,6 +45,8 @@ private:
 // The polls of the first picture: 30 waits of 20 ms at most.
 constexpr int kFirstPicturePolls = 30;
 constexpr int kFirstPicturePollMs = 20;
+// The seek to the start: up to 100 waits of 20 ms.
+constexpr int kSeekSettlePolls = 100;
 
 } // namespace
 
@@ -50,7 +54,7 @@ void TMainForm::CreatePlayback()
 {
     m_messages = std::make_unique<TMessageWindow>([this](TMessage &message) { StepMessage(message); });
 
-    m_builder = std::make_unique<TGraphBuilder>(*navman, vidman->VideoRendererElement(), nullptr);
+    m_builder = std::make_unique<TGraphBuilder>(*navman, vidman->VideoRendererElement(), audman->RendererElement());
     m_builder->UseSystemDecoders();
     decoders->SetBuilder(m_builder.get());
     if (!m_builder->SourceSlot || !m_builder->VideoSlot || !m_builder->AudioSlot)
@@ -58,8 +62,16 @@ void TMainForm::CreatePlayback()
     m_builder->VideoManagerWindow = vidman->Handle();
     m_builder->NavigationWindow = navman->Handle();
     m_builder->VideoDecoderMan = &vidman->DecoderMan();
+    m_builder->AudioManagerWindow = audman->Handle();
+    m_builder->AudioDecoderMan = &audman->DecoderMan();
     // The build thread only posts.
     m_builder->OnVideoPresent = [video = vidman] { video->PostVideoReady(); };
+    m_builder->OnResetMedia = [navigation = navman->Handle()] { TTimerNavman::PostResetMedia(navigation); };
+    audman->AttachGraph(navman);
+    audman->OnNotifyAudioFormat = [this](const QString &text) {
+        m_audioFormatText = text;
+        UpdateFormatLabel();
+    };
 
     vidman->OnNotifyVideoFormat = [this](const QString &text) {
         m_videoFormatText = text;
@@ -67,7 +79,7 @@ void TMainForm::CreatePlayback()
     };
     navman->OnGraphCompleted = [this] { GraphCompleted(); };
     AttachVideoHandlers();
-    navman->Graph().OnError = [this](const QString &text) { StreamError(text); };
+    navman->OnGraphError = [this](const QString &text) { StreamError(text); };
 
     EnsureBuildThread();
 }
@@ -83,6 +95,9 @@ void TMainForm::EnsureBuildThread()
         }
         return m_builder->BuildGraph(path);
     });
+    // What users, scripts and the bar ask of the navigation waits for no
+    // build: it is ignored while one runs.
+    navman->SetBuildThread(m_buildThread.get());
 }
 
 void TMainForm::EndBuildThread()
@@ -92,6 +107,7 @@ void TMainForm::EndBuildThread()
     // The thread may wait for a step: Terminate lets the events run, and the
     // step returns at once since the window is closing.
     m_buildThread->Terminate();
+    navman->SetBuildThread(nullptr);
     m_buildThread.reset();
     m_building = false;
 }
@@ -124,6 +140,8 @@ void TMainForm::StepMessage(TMessage &message)
 {
     // Nothing escapes a step: the build thread waits for its answer.
     const char *step = message.Msg == WM_BUILD_START ? "start step" : "finished step";
+    // What the steps ask of the navigation runs although a build is under way.
+    const TGrapheMan::TBuildStep framing(*navman);
     try {
         if (message.Msg == WM_BUILD_START)
             StartStep();
@@ -197,9 +215,25 @@ void TMainForm::FinishedStep(int result)
     TPreviewForm *preview = vidman->PreviewForm();
     if (preview && preview->PanelVideoExterne)
         preview->PanelVideoExterne->hide();
-    // 4-5: the picture starts silently, paused
-    const bool play = true;
+    // 4: the picture starts silently; the sound comes back as it was however
+    // the step ends (a step left early would otherwise keep it muted for
+    // good, remembered as the user's choice by the next step).
+    TCheckAction *mute = audman->caMute;
+    struct TMuteBack {
+        TCheckAction *mute;
+        bool muted;
+        ~TMuteBack()
+        {
+            if (mute->Checked() != muted)
+                mute->SetChecked(muted);
+        }
+    } const muteBack{mute, mute->Checked()};
+    mute->SetChecked(true);
+    // 5: paused, then play as it was (setting a check action applies it)
+    TCheckAction *play = navman->caPlay;
+    const bool playing = play->Checked();
     navman->Pause();
+    play->SetChecked(playing);
     if (!StepGoesOn(path))
         return;
     // 6: the first picture
@@ -212,9 +246,15 @@ void TMainForm::FinishedStep(int result)
     navman->Pause();
     if (!StepGoesOn(path))
         return;
-    navman->Graph().SetPositions(0);
-    if (play)
-        navman->Run();
+    navman->SeekTo(navman->StartPosition());
+    // The seek lands before play is applied again: a seek still in flight
+    // would otherwise bring back the running state it began in.
+    for (int wait = 0; wait < kSeekSettlePolls && navman->Graph().OperationBusy(); ++wait) {
+        WaitEvents(kFirstPicturePollMs);
+        if (!StepGoesOn(path))
+            return;
+    }
+    CheckAndApply(play, play->Checked());
     // 7-8
     m_shownResult = result;
     m_playControlsWanted = true;
@@ -222,6 +262,7 @@ void TMainForm::FinishedStep(int result)
     SetStatusMode(1);
     SetStateText(m_currentVideo->Caption);
     ShowPlayControls(true);
+    mute->SetChecked(muteBack.muted);
     WriteLog(QStringLiteral("Shown ") + m_currentVideo->Caption);
     // 9
     if (result == kBuildAudioOnly) {
@@ -244,8 +285,8 @@ void TMainForm::FinishedStep(int result)
 
 void TMainForm::GraphCompleted()
 {
-    navman->Pause();
-    navman->Graph().SetPositions(0);
+    navman->caPlay->SetChecked(false);
+    navman->SeekTo(navman->StartPosition());
 }
 
 void TMainForm::StreamError(const QString &text)
@@ -309,7 +350,19 @@ void TMainForm::AttachVideoHandlers()
 
 void TMainForm::RefreshPicture()
 {
+    navman->RefreshPicture();
     vidman->RedrawVideo();
+}
+
+void TMainForm::SizeMoveChanged()
+{
+    if (!m_sizeMoveEnd) {
+        m_sizeMoveEnd = new QTimer(this);
+        m_sizeMoveEnd->setSingleShot(true);
+        m_sizeMoveEnd->setInterval(250);
+        connect(m_sizeMoveEnd, &QTimer::timeout, this, [this] { RefreshPicture(); });
+    }
+    m_sizeMoveEnd->start();
 }
 
 void TMainForm::UpdateFormatLabel()

@@ -6,13 +6,15 @@
 #include "mainPlayer.h"
 #include "uAnimatedImage.h"
 #include "uBaseCommon.h"
-#include "uDVMan.h"
+#include "uTimerNavMan.h"
+#include "uAudioMan.h"
 #include "uBlocsFrame.h"
 #include "uDataVue.h"
 #include "uGaugeVolume.h"
 #include "uGraphBuilder.h"
 #include "uKwFileBox.h"
 #include "uLinkEdit.h"
+#include "uNavBar.h"
 #include "uPreferences.h"
 #include "uSqlite.h"
 #include "uStatusBar.h"
@@ -25,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -116,6 +119,7 @@ TEST_F(MainPlayback, TheFinishedStepShowsWhatEachBuildResultAllows)
         ASSERT_TRUE(WaitForFinishedStep());
         EXPECT_EQ(form->VideoFrame->PanelVideo->isVisible(), c.picture);
         EXPECT_EQ(form->GaugeVolume->isVisible(), c.gauge);
+        EXPECT_EQ(form->NavBar->isVisible(), c.result != 0);
         EXPECT_FALSE(form->VideoFrame->an->isVisible());
         EXPECT_EQ(form->VideoFrame->rxVue->isVisible(), c.page != 0);
         if (c.page) {
@@ -198,4 +202,46 @@ TEST_F(MainPlayback, TheDataViewShowsTheChosenFilesMetadataUntilTheListIsEmptied
     form->box->naVider->Execute();
     EXPECT_TRUE(form->DataFrame->leLimitedExif->ShownText().trimmed().isEmpty());
     EXPECT_TRUE(form->DataFrame->leFullExif->ShownText().trimmed().isEmpty());
+}
+
+TEST_F(MainPlayback, TheNavigationBarDrivesTheFileShownWhichStartsSilentlyAndAsPlayWas)
+{
+    const QString path = Give("h264_aac.mp4", QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(WaitUntil([&] { return form->CurrentVideo().Caption == path; }));
+    ASSERT_TRUE(WaitForFinishedStep());
+    // Centred under the video, the gauge 60 pixels left of it and 48 below
+    // its top.
+    const QRect video = form->VideoFrame->geometry();
+    EXPECT_TRUE(form->NavBar->isVisible());
+    EXPECT_EQ(form->NavBar->pos(),
+              QPoint(video.x() + (video.width() - form->NavBar->width()) / 2, video.y() + video.height()));
+    EXPECT_EQ(form->GaugeVolume->pos(), form->NavBar->pos() + QPoint(-60, 48));
+    // Play was off: the first picture, paused at the start, with the sound
+    // as it was.
+    EXPECT_FALSE(form->navman->caPlay->Checked());
+    EXPECT_FALSE(form->audman->caMute->Checked());
+    EXPECT_EQ(form->NavBar->CurrentEdit->text(), QStringLiteral("0:00:00:00"));
+    // Both format texts.
+    ASSERT_TRUE(WaitUntil([&] { return !form->VideoFrame->labFileName->text().endsWith(QLatin1String(" - ")); }))
+        << form->VideoFrame->labFileName->text().toStdString();
+
+    // A frame forward from the bar's button moves the position text.
+    QTest::mouseClick(form->NavBar->AvanceLowBtn, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return form->NavBar->CurrentEdit->text() == QLatin1String("0:00:00:01"); }))
+        << form->NavBar->CurrentEdit->text().toStdString();
+
+    // Play and mute on: the next file starts playing, still muted after.
+    form->audman->caMute->SetChecked(true);
+    form->navman->caPlay->SetChecked(true);
+    form->TileSelected(0);
+    ASSERT_TRUE(WaitForFinishedStep());
+    EXPECT_TRUE(form->navman->caPlay->Checked());
+    EXPECT_TRUE(form->audman->caMute->Checked());
+    ASSERT_TRUE(WaitUntil([&] { return form->NavBar->CurrentEdit->text() > QLatin1String("0:00:00:05"); }))
+        << "it does not play";
+
+    // The end of the media: play off, back at the start.
+    form->GraphCompleted();
+    EXPECT_FALSE(form->navman->caPlay->Checked());
+    ASSERT_TRUE(WaitUntil([&] { return form->NavBar->CurrentEdit->text() == QLatin1String("0:00:00:00"); }));
 }

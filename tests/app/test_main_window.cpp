@@ -12,11 +12,12 @@
 #include "uLog.h"
 #include "uObjetListbox.h"
 #include "uPreferences.h"
+#include "uAudioMan.h"
 #include "uScriptForm.h"
 #include "uStatusBar.h"
 #include "uVideoFrame.h"
 #include "uVideoMan.h"
-#include "uDVMan.h"
+#include "uTimerNavMan.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -87,10 +88,11 @@ TEST_F(MainWindow, PreferencesAreLoadedAndSavedListByListInOppositeOrders)
 {
     const QList<QPair<QString, TCustomKwActionList *>> lists = {
         {"base", base->ActionList()}, {"am", form->am}, {"al", form->al}, {"vidman", form->vidman},
-        {"navman", form->navman}};
+        {"audman", form->audman}, {"navman", form->navman}};
     test::TRecordingStore load;
     form->LoadPrefs(load);
-    EXPECT_EQ(ListsOf(load.Calls, lists), (QStringList{"base", "am", "al", "vidman", "[VideoDecoders]"}))
+    EXPECT_EQ(ListsOf(load.Calls, lists), (QStringList{"base", "am", "al", "vidman", "[VideoDecoders]", "audman", "[AudioDecoders]",
+                                                     "navman"}))
         << load.Calls.join(", ").toStdString();
     EXPECT_EQ(load.Calls.first(), QStringLiteral("open mainform"));
     EXPECT_EQ(load.Calls.last(), QStringLiteral("close"));
@@ -102,7 +104,8 @@ TEST_F(MainWindow, PreferencesAreLoadedAndSavedListByListInOppositeOrders)
 
     test::TRecordingStore save;
     form->SavePrefs(save);
-    EXPECT_EQ(ListsOf(save.Calls, lists), (QStringList{"vidman", "[VideoDecoders]", "al", "am", "base"}))
+    EXPECT_EQ(ListsOf(save.Calls, lists), (QStringList{"navman", "audman", "[AudioDecoders]", "vidman", "[VideoDecoders]",
+                                                     "al", "am", "base"}))
         << save.Calls.join(", ").toStdString();
 }
 

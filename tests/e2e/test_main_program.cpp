@@ -213,7 +213,9 @@ TEST_F(MainProgram, AFileGivenOnTheCommandLineIsShownAndPlaysUntilASignalEndsIt)
     // has a store to save into.
     {
         TProgramRun run;
-        const auto window = Start(run, home.path(), {clip});
+        // Play on: the file plays as soon as it is shown (a file starts
+        // paused at its first picture otherwise).
+        const auto window = Start(run, home.path(), {QStringLiteral("+play"), clip});
         ASSERT_TRUE(window);
         const QRect video = VideoSide(x.Geometry(*window));
         QImage shot;
