@@ -227,6 +227,8 @@ private:
     // The picture drawn again as it stands (after a flip, a move, the
     // external window).
     void RefreshPicture();
+    // The graph back at its start, the position text following.
+    void SeekToStart();
     // A move or a resize by the user has ended once the window has kept
     // still for a moment: the picture is drawn again.
     void SizeMoveChanged();

@@ -246,7 +246,7 @@ void TMainForm::FinishedStep(int result)
     navman->Pause();
     if (!StepGoesOn(path))
         return;
-    navman->SeekTo(navman->StartPosition());
+    SeekToStart();
     // The seek lands before play is applied again: a seek still in flight
     // would otherwise bring back the running state it began in.
     for (int wait = 0; wait < kSeekSettlePolls && navman->Graph().OperationBusy(); ++wait) {
@@ -286,7 +286,16 @@ void TMainForm::FinishedStep(int result)
 void TMainForm::GraphCompleted()
 {
     navman->caPlay->SetChecked(false);
-    navman->SeekTo(navman->StartPosition());
+    SeekToStart();
+}
+
+void TMainForm::SeekToStart()
+{
+    // A flushing seek of the graph itself: the frame-exact way of the
+    // navigation counts frames from the one shown, which right after the
+    // first picture or the end of the media is not yet the one it reports.
+    navman->Graph().SetPositions(0);
+    navman->RefreshPosition();
 }
 
 void TMainForm::StreamError(const QString &text)

@@ -440,5 +440,76 @@ TEST_F(MainProgram, AFolderPlayedWithItsMetadataIsFoundAgainWithTheViewChosenAtT
     EXPECT_EQ(again.ExitCode(), 0);
 }
 
+// Pixels that differ between two pictures of the same size.
+qsizetype DifferentPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    const QImage ra = a.convertToFormat(QImage::Format_RGB32);
+    const QImage rb = b.convertToFormat(QImage::Format_RGB32);
+    qsizetype count = 0;
+    for (int y = 0; y < ra.height(); ++y) {
+        const auto *la = reinterpret_cast<const QRgb *>(ra.constScanLine(y));
+        const auto *lb = reinterpret_cast<const QRgb *>(rb.constScanLine(y));
+        for (int x = 0; x < ra.width(); ++x)
+            count += la[x] != lb[x];
+    }
+    return count;
+}
+
+TEST_F(MainProgram, TheNavigationBarPlaysStepsAndGoesToATypedPosition)
+{
+    const QString clip = home.path() + QStringLiteral("/clip.mp4");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/h264_aac.mp4"), clip));
+    TProgramRun run;
+    const auto window = Start(run, home.path(), {clip});
+    ASSERT_TRUE(window);
+    const QRect bounds = x.Geometry(*window);
+    const QRect video = VideoSide(bounds);
+    // The bar centred under the video (right of the list), its position edit
+    // on its left under the buttons.
+    const QPoint bar(324 + (bounds.width() - 326 - 394) / 2, bounds.height() - 19 - 115);
+    const QRect edit(bar.x(), bar.y() + 66, 190, 26);
+    ASSERT_TRUE(WaitUntil([&] { return ColourfulPixels(x.Grab(*window, video)) > 20000; }, kStartMs))
+        << "no picture; stderr:\n" << run.StandardError().toStdString();
+    // A file starts paused at its first picture.
+    ASSERT_TRUE(x.WaitForStable(*window, video, 1000, kStartMs));
+    const QImage first = x.Grab(*window, video);
+    const QImage atStart = x.Grab(*window, edit);
+    EXPECT_GT(DarkPixels(atStart), 100) << "no position text";
+    KeepShot(x.Grab(*window), "navigation_bar");
+    ASSERT_TRUE(x.Activate(*window)) << x.LastError().toStdString();
+
+    // One frame forward: the position text and the picture move.
+    ASSERT_TRUE(x.PressKey(QStringLiteral("Ctrl+Right")));
+    ASSERT_TRUE(x.WaitForChange(*window, edit, atStart, kStartMs)) << "the position did not move";
+    ASSERT_TRUE(x.WaitForStable(*window, video, 500, kStartMs));
+    EXPECT_GT(DifferentPixels(x.Grab(*window, video), first), 100);
+
+    // Play, then pause again: the position runs, then stops.
+    const QImage stepped = x.Grab(*window, edit);
+    ASSERT_TRUE(x.PressKey(QStringLiteral("Ctrl+space")));
+    ASSERT_TRUE(x.WaitForChange(*window, edit, stepped, kStartMs)) << "it does not play";
+    ASSERT_TRUE(x.PressKey(QStringLiteral("Ctrl+space")));
+    ASSERT_TRUE(x.WaitForStable(*window, edit, 1000, kStartMs));
+
+    // A position typed into the edit and Enter: one second in shows another
+    // picture, the start the first one again.
+    const qsizetype same = video.width() * video.height() / 100;
+    const auto typePosition = [&](const char *typed) {
+        return x.Click(*window, edit.center()) && x.PressKey(QStringLiteral("Ctrl+a")) &&
+               x.TypeText(QString::fromLatin1(typed)) && x.PressKey(QStringLiteral("Return"));
+    };
+    ASSERT_TRUE(typePosition("0:00:01:00")) << x.LastError().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return DifferentPixels(x.Grab(*window, video), first) > same; }, kStartMs));
+    ASSERT_TRUE(x.WaitForStable(*window, video, 1000, kStartMs));
+    ASSERT_TRUE(typePosition("0:00:00:00")) << x.LastError().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return DifferentPixels(x.Grab(*window, video), first) < same; }, kStartMs))
+        << "not back at the first picture";
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    ASSERT_TRUE(run.WaitForExit(kExitMs));
+    EXPECT_EQ(run.ExitCode(), 0) << run.StandardError().toStdString();
+}
+
 } // namespace
 } // namespace dd::e2e
