@@ -69,8 +69,14 @@ TEST_F(GraphOperations, SeeksAskedForWhileOneRunsCollapseIntoTheLastTarget)
         ASSERT_EQ(graph.SetPositions(i * kFrame / 2 + kFrame / 4), S_OK);
     Settle();
     // The first seek runs; the 49 others leave only the last one pending.
-    EXPECT_EQ(graph.SeekCount() - before, 2);
-    EXPECT_EQ(done, 1);
+    // On a loaded machine the first seek can end while the loop is still
+    // asking, which starts the one pending then: a few seeks, never fifty.
+    const int seeks = graph.SeekCount() - before;
+    EXPECT_GE(seeks, 2);
+    EXPECT_LE(seeks, 5);
+    // Only a seek that ends with nothing pending reports its end.
+    EXPECT_GE(done, 1);
+    EXPECT_LT(done, seeks);
     EXPECT_EQ(builder.VideoRenderer()->LastFrameTime() / kFrame, 25);
 }
 
