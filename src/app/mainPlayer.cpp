@@ -44,6 +44,7 @@
 #include <QUrl>
 #include <exception>
 #include <gst/gst.h>
+#include <utility>
 
 namespace dd {
 
@@ -304,10 +305,26 @@ void TMainForm::FormCreate(TCreation creation)
     };
 }
 
+namespace {
+
+template <typename T>
+void DeleteManager(T *&manager)
+{
+    delete std::exchange(manager, nullptr);
+}
+
+} // namespace
+
 TMainForm::~TMainForm()
 {
-    // The window's destruction handler.
+    // The window's destruction handler. The graph's teardown lets events
+    // run; nothing the window queued for itself (the redraw after a resize,
+    // opening names from outside, reading the command line) may run on
+    // managers that are half destroyed.
     setAcceptDrops(false);
+    if (m_sizeMoveEnd)
+        m_sizeMoveEnd->stop();
+    QCoreApplication::removePostedEvents(this);
     Guarded("ending the build thread", [this] { EndBuildThread(); });
     Guarded("releasing the graph", [this] { ReleaseGraph(); });
     m_builder.reset();
@@ -319,22 +336,16 @@ TMainForm::~TMainForm()
     }
     // The managers go in the reverse order of their creation, before the
     // controls they use.
-    delete box;
-    box = nullptr;
-    delete audman;
-    audman = nullptr;
-    delete al;
-    al = nullptr;
-    delete decoders;
-    decoders = nullptr;
-    delete am;
-    am = nullptr;
-    delete gp;
-    gp = nullptr;
-    delete navman;
-    navman = nullptr;
-    delete vidman;
-    vidman = nullptr;
+    // Each pointer is cleared before its manager goes, so a handler that
+    // runs during a destruction sees no manager rather than a dying one.
+    DeleteManager(box);
+    DeleteManager(audman);
+    DeleteManager(al);
+    DeleteManager(decoders);
+    DeleteManager(am);
+    DeleteManager(gp);
+    DeleteManager(navman);
+    DeleteManager(vidman);
 }
 
 void TMainForm::SetBaseCommon(TBaseCommon *base)

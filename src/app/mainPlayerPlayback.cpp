@@ -359,6 +359,8 @@ void TMainForm::AttachVideoHandlers()
 
 void TMainForm::RefreshPicture()
 {
+    if (!navman || !vidman)
+        return;
     navman->RefreshPicture();
     vidman->RedrawVideo();
 }
