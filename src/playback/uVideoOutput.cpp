@@ -1,6 +1,7 @@
 #include "uVideoOutput.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -67,13 +68,40 @@ TVideoOutputChoice ChooseVideoOutput(const QString &override, bool contextMade, 
     return choice;
 }
 
+bool OpenGLProbeNeeded(const QString &override, const QStringList &gpuDevices)
+{
+    const QString wanted = override.trimmed().toLower();
+    if (wanted == QLatin1String("raster"))
+        return false;
+    return wanted == QLatin1String("gl") || !gpuDevices.isEmpty();
+}
+
+QStringList GpuDeviceNodes()
+{
+    QStringList nodes;
+    for (const QString &name : QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System))
+        nodes << QStringLiteral("/dev/dri/") + name;
+    for (const QString &name : QDir(QStringLiteral("/dev")).entryList({QStringLiteral("nvidia[0-9]*")}, QDir::System))
+        nodes << QStringLiteral("/dev/") + name;
+    return nodes;
+}
+
 const TVideoOutputChoice &VideoOutputChoice()
 {
     static const TVideoOutputChoice choice = [] {
+        const QString override = qEnvironmentVariable(kOverrideVariable);
+        if (!OpenGLProbeNeeded(override, GpuDeviceNodes())) {
+            TVideoOutputChoice c = ChooseVideoOutput(override, false, QString());
+            // Said in place of "no context can be made": none was tried.
+            if (override.trimmed().toLower() != QLatin1String("raster"))
+                c.Reason.replace(QStringLiteral("no OpenGL 2.0 context can be made"),
+                                 QStringLiteral("no GPU device node, so OpenGL would draw in software"));
+            qInfo().noquote() << "Video output: raster -" << c.Reason << "- GL_RENDERER: not asked";
+            return c;
+        }
         QString renderer;
         const bool made = ProbeContext(renderer);
-        const TVideoOutputChoice c =
-            ChooseVideoOutput(qEnvironmentVariable(kOverrideVariable), made, renderer);
+        const TVideoOutputChoice c = ChooseVideoOutput(override, made, renderer);
         qInfo().noquote() << "Video output:" << (c.Kind == TVideoSurfaceKind::OpenGL ? "OpenGL" : "raster") << "-"
                           << c.Reason << "- GL_RENDERER:" << (made ? renderer : QStringLiteral("none"));
         return c;

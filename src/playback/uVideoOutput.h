@@ -7,6 +7,10 @@
 //     renderer draws in software (llvmpipe, softpipe, swrast): there the
 //     raster surface, fed frames already scaled by the pipeline, costs less
 //     CPU per frame than uploading and converting on a software GPU.
+// No context is made (so no OpenGL driver is loaded, which on a software
+// renderer keeps tens of megabytes of compiler code resident for nothing)
+// when the override says raster, or when the machine has no GPU device node
+// and no override asks for OpenGL: every renderer there draws in software.
 // The choice and GL_RENDERER are logged.
 //
 // User-interface thread, after the QApplication exists.
@@ -15,6 +19,7 @@
 #include "uVideoSurface.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace dd {
 
@@ -38,6 +43,15 @@ const TVideoOutputChoice &VideoOutputChoice();
 // the override's text (empty when unset), whether a context was made and
 // its renderer.
 TVideoOutputChoice ChooseVideoOutput(const QString &override, bool contextMade, const QString &glRenderer);
+
+// Whether a context must be made to choose: not when the override says
+// raster, nor without a GPU device node (`gpuDevices`, the names of
+// GpuDeviceNodes()) unless the override asks for OpenGL.
+bool OpenGLProbeNeeded(const QString &override, const QStringList &gpuDevices);
+
+// The device nodes through which a GPU renders: /dev/dri/renderD*, and
+// /dev/nvidia0... for a driver without a render node.
+QStringList GpuDeviceNodes();
 
 // True for the renderers that draw on the CPU.
 bool IsSoftwareGLRenderer(const QString &glRenderer);

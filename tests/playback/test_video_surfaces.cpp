@@ -185,6 +185,26 @@ TEST(VideoOutput, ChoiceFromTheOverrideTheContextAndItsRenderer)
     }
 }
 
+// No context is made where it could only be a software one, or where the
+// override has decided already.
+TEST(VideoOutput, AContextIsMadeOnlyWhereAGpuOrTheOverrideAsksForIt)
+{
+    const QStringList gpu{QStringLiteral("/dev/dri/renderD128")};
+    struct TCase {
+        const char *override;
+        bool gpu;
+        bool probe;
+    };
+    const TCase cases[] = {
+        {"", true, true},        {"", false, false},     {"raster", true, false}, {" Raster ", false, false},
+        {"gl", false, true},     {"GL", true, true},     {"vulkan", false, false}, {"vulkan", true, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.override) + (c.gpu ? " with a GPU" : " without a GPU"));
+        EXPECT_EQ(OpenGLProbeNeeded(QString::fromLatin1(c.override), c.gpu ? gpu : QStringList()), c.probe);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
