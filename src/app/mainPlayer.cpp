@@ -7,6 +7,7 @@
 #include "uBlocsFrame.h"
 #include "uDataVue.h"
 #include "uDecoderPreload.h"
+#include "uFirstInput.h"
 #include "uDecoderSlots.h"
 #include "uDialogService.h"
 #include "uAudioMan.h"
@@ -532,9 +533,12 @@ void TMainForm::paintEvent(QPaintEvent *event)
     if (m_painted || !m_logOpen)
         return;
     m_painted = true;
-    // Once the window is on the screen: the decoders' plugins load in the
-    // background, so the first file opened finds them ready.
-    QTimer::singleShot(0, this, [] { PreloadDecoders(); });
+    // Once the window is on the screen and the user first touches it: the
+    // decoders' plugins load in the background, so the first file opened
+    // finds them ready.  They weigh about 30 MB of libraries, which a window
+    // left untouched (or one only listing files) does not need; a build
+    // started before any input loads them itself.
+    new TFirstInput([] { PreloadDecoders(); }, this);
 }
 
 // ---- opening from outside

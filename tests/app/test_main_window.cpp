@@ -5,6 +5,7 @@
 #include "uApplication.h"
 #include "uBaseCommon.h"
 #include "uExifTool.h"
+#include "uFirstInput.h"
 #include "uHelpForm.h"
 #include "uKwAppliMan.h"
 #include "uKwFileBox.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace dd;
@@ -320,4 +322,32 @@ TEST_F(MainWindow, TheExternalWindowLeavesANoteWhoseLinkBringsThePictureBack)
     EXPECT_EQ(TVideoFrame::ExternalNoteText(QStringLiteral("a<b.mp4")),
               QStringLiteral("<i>The video </i><color Blue>a<<>b.mp4</color><i><br>is displayed in an external "
                              "window.<br><br>You may  get it back here with <br><Link retour> ALT+BackSpace</Link>"));
+}
+
+// The decoders wait for the user's first input: what the toolkit sends
+// itself (a window shown under the pointer, the focus, a synthesised
+// motion) does not count, and the action runs once.
+TEST(FirstInput, RunsOnceAtTheUsersFirstInputOnly)
+{
+    QWidget widget;
+    widget.resize(200, 100);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    int runs = 0;
+    TFirstInput hook([&runs] { ++runs; });
+    QMouseEvent synthetic(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &synthetic);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&widget, &enter);
+    QFocusEvent focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(&widget, &focus);
+    EXPECT_EQ(runs, 0);
+    QTest::mouseMove(&widget, QPoint(20, 20));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+    QTest::keyClick(&widget, Qt::Key_A);
+    QTest::mouseClick(&widget, Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(hook.Done());
 }
