@@ -19,6 +19,11 @@ TGrapheMan::TGrapheMan(QObject *owner)
 
 TGrapheMan::~TGrapheMan()
 {
+    // Stopping lets events run; the host, itself going away, hears none.
+    OnStateChange = nullptr;
+    OnVitesseRapide = nullptr;
+    OnGraphCompleted = nullptr;
+    OnGraphError = nullptr;
     try {
         m_graph->Stop();
     } catch (const EGraphError &e) {

@@ -43,6 +43,9 @@ TTimerNavman::TTimerNavman(QObject *owner)
 
 TTimerNavman::~TTimerNavman()
 {
+    // The graph manager's teardown below lets events run: the end of an
+    // operation must not reach this half-destroyed object.
+    Graph().OnOperationDone = nullptr;
     m_timer.stop();
     SetPositionEdit(nullptr);
     SetSlider(nullptr);
