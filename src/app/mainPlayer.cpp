@@ -10,6 +10,7 @@
 #include "uFirstInput.h"
 #include "uDecoderSlots.h"
 #include "uDialogService.h"
+#include "uFichierMan.h"
 #include "uAudioMan.h"
 #include "uGraphBuilder.h"
 #include "uHelpForm.h"
@@ -254,8 +255,10 @@ void TMainForm::FormCreate(TCreation creation)
     TKwScript &host = am->ScriptHost();
     for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{al, vidman, audman, navman, box})
         list->SetPascalScript(&host);
-    if (TScriptForm *page = am->ScriptPage())
+    if (TScriptForm *page = am->ScriptPage()) {
         page->al_script->SetPascalScript(&host);
+        page->ficman_script->SetPascalScript(&host);
+    }
     am->SetPascalScript(&host);
 
     // The lists that answer to the command line; the application manager
@@ -436,10 +439,12 @@ void TMainForm::FormShow()
         help->AddActionList(QStringLiteral("DoDidove"), box);
         // Every other list hooked into the script host, on a tab named
         // after its component.
-        for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{al, vidman, navman})
+        for (TCustomKwActionList *list : std::initializer_list<TCustomKwActionList *>{al, vidman, audman, navman})
             help->AddActionList(list);
-        if (TScriptForm *page = am->ScriptPage())
+        if (TScriptForm *page = am->ScriptPage()) {
             help->AddActionList(page->al_script);
+            help->AddActionList(page->ficman_script);
+        }
         if (m_base)
             help->AddActionList(QStringLiteral("base"), m_base->ActionList());
     }

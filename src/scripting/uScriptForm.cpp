@@ -8,6 +8,7 @@
 #include "uKwScript.h"
 #include "uMacro.h"
 #include "uPascalEditor.h"
+#include "uScriptFileActions.h"
 #include "uShortcutRule.h"
 #include "uWndComponent.h"
 
@@ -309,6 +310,7 @@ void TScriptForm::CreateFileManager()
     ficman_script = new TFichierMan(this);
     ficman_script->setObjectName(QStringLiteral("ficman_script"));
     ficman_script->CreateNew();
+    NameScriptFileActions(*ficman_script);
     ficman_script->SetFilter(QStringLiteral("Macro Files (*.txt)|*.txt"));
     ficman_script->DefaultExtension = QStringLiteral(".txt");
     ficman_script->NewFileName = QStringLiteral("script.txt");

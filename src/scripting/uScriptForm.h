@@ -22,6 +22,7 @@
 //     page->setWindowTitle(TScriptForm::CaptionFor(am->Title()));
 //     // hooked into the script host after box, before am:
 //     page->al_script->SetPascalScript(&host);
+//     page->ficman_script->SetPascalScript(&host);
 //     page->BindPageActions(am->caHelp, am->caScript);
 //     page->ForwardKeysTo(mainWindow);   // the main window's keys work here
 //     page->ShowPage(); page->HidePage(); // when caScript changes
@@ -30,8 +31,10 @@
 //     if (!page->CloseQuery()) event->ignore();
 //
 // The page's document commands and recent files are those of its file
-// manager ficman_script (an action list of its own: store it with the
-// preferences so that the recent files and the last script come back).
+// manager ficman_script, an action list of its own whose script names are
+// the page's ("OpenScript", "ScriptParentFolder").  Neither list is stored
+// with the preferences: a stored current name would be that of a new,
+// never-saved script, and reopening it would meet a missing file.
 // Scripts are UTF-8 text files; one that cannot be read is refused with a
 // message before it becomes the document, and saving writes a temporary
 // file renamed over the old one.

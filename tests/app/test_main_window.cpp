@@ -5,6 +5,7 @@
 #include "uApplication.h"
 #include "uBaseCommon.h"
 #include "uExifTool.h"
+#include "uFichierMan.h"
 #include "uFirstInput.h"
 #include "uHelpForm.h"
 #include "uKwAppliMan.h"
@@ -114,7 +115,10 @@ TEST_F(MainWindow, PreferencesAreLoadedAndSavedListByListInOppositeOrders)
 TEST_F(MainWindow, AScriptSeesEveryListsActionsBeforeTheFirstShow)
 {
     TKwScript &host = form->am->ScriptHost();
+    // The file box and the script page's file manager each have a parent
+    // folder command, under names of their own.
     host.Script = QStringList{"begin", "  setVideoRight(True);", "  Vider;", "  setOptions(False);",
+                              "  setMute(True);", "  ParentFolder(0);", "  ScriptParentFolder;", "  NewScript;",
                               "  FichierBase('" + home.Path("data/other.db3") + "');", "end."};
     EXPECT_TRUE(host.Compile()) << host.Messages().join('\n').toStdString();
 }
@@ -127,13 +131,17 @@ TEST_F(MainWindow, TheHelpPageShowsEveryListHookedIntoTheScriptHost)
     QStringList tabs;
     for (int k = 0; k < help->pc->count(); ++k)
         tabs << help->pc->tabText(k);
-    EXPECT_EQ(tabs, (QStringList{"DoDidove", "al", "vidman", "navman", "al_script", "base"}));
+    EXPECT_EQ(tabs,
+              (QStringList{"DoDidove", "al", "vidman", "audman", "navman", "al_script", "ficman_script", "base"}));
     // Each further list on its own tab, every one of its actions a row.
-    const QList<QPair<QString, TCustomKwActionList *>> lists{{"al", form->al},
-                                                             {"vidman", form->vidman},
-                                                             {"navman", form->navman},
-                                                             {"al_script", form->am->ScriptPage()->al_script},
-                                                             {"base", base->ActionList()}};
+    const QList<QPair<QString, TCustomKwActionList *>> lists{
+        {"al", form->al},
+        {"vidman", form->vidman},
+        {"audman", form->audman},
+        {"navman", form->navman},
+        {"al_script", form->am->ScriptPage()->al_script},
+        {"ficman_script", form->am->ScriptPage()->ficman_script},
+        {"base", base->ActionList()}};
     for (const auto &[name, list] : lists) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_NE(help->ListOf(name), nullptr);
