@@ -98,8 +98,10 @@ bool TXvfb::Start(QString &error, int timeoutMs)
     // Everything the child needs is prepared before fork: only
     // async-signal-safe calls may run between fork and exec.
     const QByteArray fdText = QByteArray::number(fds[1]);
+    const QByteArray screenText =
+        QByteArray::number(m_screen.width()) + 'x' + QByteArray::number(m_screen.height()) + "x24";
     const char *argv[] = {xvfb.constData(), "-displayfd", fdText.constData(),
-                          "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                          "-screen", "0", screenText.constData(), "-nolisten", "tcp",
                           "-br", "-nocursor", nullptr};
     const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     const pid_t pid = ::fork();
@@ -412,6 +414,55 @@ qsizetype NonBlackPixels(const QImage &image)
         }
     }
     return count;
+}
+
+
+void TProgramRun::SetHome(const QString &home)
+{
+    SetEnvironment(QStringLiteral("HOME"), home);
+    SetEnvironment(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    SetEnvironment(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    SetEnvironment(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    SetEnvironment(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
+}
+
+QString StoredPreferences(const QString &home)
+{
+    TProgramRun reg;
+    reg.SetEnvironment(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    QString error;
+    if (!reg.StartProgram(QStringLiteral(DODIDOVE_BINARY_DIR "/dodidove-reg"),
+                          {QStringLiteral("query"), QStringLiteral("HKCU\\Software\\Vantrel\\DoDidove\\mainform")},
+                          QString(), error) ||
+        !reg.WaitForExit(15000) || reg.ExitCode() != 0)
+        return {};
+    return QString::fromUtf8(reg.StandardOutput());
+}
+
+void TProgramTest::SetUp()
+{
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    QString error;
+    xvfb.SetScreenSize(screen);
+    ASSERT_TRUE(xvfb.Start(error)) << error.toStdString();
+    ASSERT_TRUE(x.Open(xvfb.Display(), error)) << error.toStdString();
+}
+
+std::optional<unsigned long> TProgramTest::StartMainWindow(TProgramRun &run, const QStringList &arguments,
+                                                           const QString &home, int timeoutMs)
+{
+    if (!home.isEmpty())
+        run.SetHome(home);
+    QString error;
+    if (!run.Start(arguments, xvfb.Display(), error)) {
+        ADD_FAILURE() << error.toStdString();
+        return std::nullopt;
+    }
+    const auto window = x.WaitForWindow(kMainCaption, timeoutMs);
+    if (!window)
+        ADD_FAILURE() << "no main window; stderr:\n" << run.StandardError().toStdString();
+    return window;
 }
 
 } // namespace dd::e2e

@@ -65,9 +65,11 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -95,6 +97,8 @@ public:
     TXvfb(const TXvfb &) = delete;
     TXvfb &operator=(const TXvfb &) = delete;
 
+    // The screen's size in pixels (before Start; 1280 x 800 by default).
+    void SetScreenSize(QSize size) { m_screen = size; }
     // Starts the server and waits until it accepts clients.  On failure
     // returns false and sets `error`.
     bool Start(QString &error, int timeoutMs = 15000);
@@ -106,6 +110,7 @@ public:
 private:
     pid_t m_pid = -1;
     QString m_display;
+    QSize m_screen{1280, 800};
 };
 
 enum class TMouseButton { Left = 1, Middle = 2, Right = 3 };
@@ -226,6 +231,10 @@ public:
 
     // Sets a variable of the program's environment (before Start).
     void SetEnvironment(const QString &name, const QString &value);
+    // Runs the program with HOME and the XDG folders in `home` rather than
+    // in a temporary folder of its own, so that several runs share their
+    // preferences and catalogue (before Start).
+    void SetHome(const QString &home);
     // `display` may be empty for runs that need no X server (--version).
     bool Start(const QStringList &arguments, const QString &display, QString &error);
     // Runs another program the same way (TestProgramPath).
@@ -256,5 +265,30 @@ private:
 
 // Number of pixels that are not pure black.
 qsizetype NonBlackPixels(const QImage &image);
+
+// The program's main window caption.
+inline const QString kMainCaption = QStringLiteral("DoDidove 1.0.0 en");
+
+// The values the program stored for its main window in the settings hive
+// under `home`, as dodidove-reg's "query" prints them; empty when nothing
+// was stored.
+QString StoredPreferences(const QString &home);
+
+// The fixture of a whole-program test: skipped when Xvfb is not installed,
+// otherwise a private X server (xvfb) and a connection to it (x).
+class TProgramTest : public ::testing::Test {
+protected:
+    // Starts the server with its screen `screen` pixels large.
+    void SetUp() override;
+    // Starts the program with `arguments` (in `home` when given, see
+    // TProgramRun::SetHome) and waits for its main window; on failure
+    // records it and returns nullopt.
+    std::optional<unsigned long> StartMainWindow(TProgramRun &run, const QStringList &arguments = {},
+                                                 const QString &home = {}, int timeoutMs = 30000);
+
+    QSize screen{1280, 800};
+    TXvfb xvfb;
+    TXConnection x;
+};
 
 } // namespace dd::e2e

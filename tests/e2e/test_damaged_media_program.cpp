@@ -18,14 +18,12 @@
 namespace dd::e2e {
 namespace {
 
-constexpr int kStartMs = 30000;
 constexpr int kExitMs = 30000;
-const QString kCaption = QStringLiteral("DoDidove 1.0.0 en");
 
-TEST(DamagedMediaProgram, EachKindOfDamageOpensPlaysAndClosesCleanly)
+using DamagedMediaProgram = TProgramTest;
+
+TEST_F(DamagedMediaProgram, EachKindOfDamageOpensPlaysAndClosesCleanly)
 {
-    if (!XvfbInstalled())
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
     QTemporaryDir media;
     QProcess make;
     make.start(QStringLiteral("bash"), {QStringLiteral(DODIDOVE_SOURCE_DIR "/fuzz/media/make_corrupt_media.sh"),
@@ -41,17 +39,10 @@ TEST(DamagedMediaProgram, EachKindOfDamageOpensPlaysAndClosesCleanly)
     }
     ASSERT_EQ(byKind.size(), 5u);
 
-    TXvfb xvfb;
-    TXConnection x;
-    QString error;
-    ASSERT_TRUE(xvfb.Start(error)) << error.toStdString();
-    ASSERT_TRUE(x.Open(xvfb.Display(), error)) << error.toStdString();
     for (const auto &[kind, file] : byKind) {
         SCOPED_TRACE(file.toStdString());
         TProgramRun run;
-        ASSERT_TRUE(run.Start({file}, xvfb.Display(), error)) << error.toStdString();
-        const auto window = x.WaitForWindow(kCaption, kStartMs);
-        ASSERT_TRUE(window) << run.StandardError().toStdString();
+        ASSERT_TRUE(StartMainWindow(run, {file}));
         // A second of playing (or of the refusal shown) without ending.
         EXPECT_FALSE(run.WaitForExit(1000)) << "ended by itself:\n" << run.StandardError().toStdString();
         ASSERT_TRUE(run.Signal(SIGTERM));

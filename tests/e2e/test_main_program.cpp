@@ -21,21 +21,6 @@ constexpr int kExitMs = 15000;
 const QString kCaption = QStringLiteral("DoDidove 1.0.0 en");
 const QString kSaveDialog = QStringLiteral("Saving the preferences of DoDidove");
 
-// The stored values of the main window, as dodidove-reg shows them; empty
-// when nothing was stored.
-QString StoredPreferences(const QString &home)
-{
-    TProgramRun reg;
-    reg.SetEnvironment(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    QString error;
-    if (!reg.StartProgram(QStringLiteral(DODIDOVE_BINARY_DIR "/dodidove-reg"),
-                          {QStringLiteral("query"), QStringLiteral("HKCU\\Software\\Vantrel\\DoDidove\\mainform")},
-                          QString(), error) ||
-        !reg.WaitForExit(kExitMs) || reg.ExitCode() != 0)
-        return {};
-    return QString::fromUtf8(reg.StandardOutput());
-}
-
 // Pixels of strong colour: the test clips' pictures have plenty, the
 // window's own greys, cream page and black video background none.
 qsizetype ColourfulPixels(const QImage &image)

@@ -3,7 +3,6 @@
 // the program's actions.
 #include "e2e_support.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -13,38 +12,48 @@ namespace {
 
 constexpr int kStartMs = 30000;
 constexpr int kExitMs = 15000;
-const QString kCaption = QStringLiteral("DoDidove 1.0.0 en");
 
-TEST(ScriptWindow, F12OpensItAndF5RunsTheTypedScriptOnTheProgram)
+// The script window's report of the last run: a list under the editor,
+// beside the 145-pixel panel and above the 19-pixel status bar; it changes
+// colour and shows the report when a run ends.
+QRect ReportArea(const QRect &page)
 {
-    if (!XvfbInstalled())
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-    QTemporaryDir home;
-    TXvfb xvfb;
-    TXConnection x;
-    QString error;
-    ASSERT_TRUE(xvfb.Start(error)) << error.toStdString();
-    ASSERT_TRUE(x.Open(xvfb.Display(), error)) << error.toStdString();
+    return QRect(12, page.height() - 19 - 50, page.width() - 145 - 24, 40);
+}
 
+class ScriptWindow : public TProgramTest {
+protected:
+    // The script window opens at (300, 300), 800 x 560: all of it on screen.
+    ScriptWindow() { screen = QSize(1280, 900); }
+
+    // F12 in the main window opens the script window; the script typed
+    // there replaces the new script's template (the editor has the focus)
+    // and F5 runs it.  Returns once the run's report is on screen.
+    void RunTypedScript(unsigned long mainWindow, const QString &script)
+    {
+        ASSERT_TRUE(x.Activate(mainWindow)) << x.LastError().toStdString();
+        ASSERT_TRUE(x.PressKey(QStringLiteral("F12")));
+        const auto page = x.WaitForWindow(QStringLiteral("Script for ") + kMainCaption, kStartMs);
+        ASSERT_TRUE(page) << x.ViewableTitles().join(", ").toStdString();
+        ASSERT_TRUE(x.Activate(*page)) << x.LastError().toStdString();
+        ASSERT_TRUE(x.PressKey(QStringLiteral("Ctrl+a")));
+        ASSERT_TRUE(x.TypeText(script));
+        const QRect report = ReportArea(x.Geometry(*page));
+        QImage before;
+        ASSERT_TRUE(x.WaitForStable(*page, report, 300, kStartMs, &before));
+        ASSERT_TRUE(x.PressKey(QStringLiteral("F5")));
+        ASSERT_TRUE(x.WaitForChange(*page, report, before, kStartMs)) << "no report of the run";
+    }
+};
+
+TEST_F(ScriptWindow, F12OpensItAndF5RunsTheTypedScriptOnTheProgram)
+{
     TProgramRun run;
-    run.SetEnvironment(QStringLiteral("HOME"), home.path());
-    run.SetEnvironment(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-    run.SetEnvironment(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
-    run.SetEnvironment(QStringLiteral("XDG_STATE_HOME"), home.path() + QStringLiteral("/.local/state"));
-    ASSERT_TRUE(run.Start({}, xvfb.Display(), error)) << error.toStdString();
-    const auto window = x.WaitForWindow(kCaption, kStartMs);
-    ASSERT_TRUE(window) << run.StandardError().toStdString();
-    ASSERT_TRUE(x.Activate(*window)) << x.LastError().toStdString();
-
-    ASSERT_TRUE(x.PressKey(QStringLiteral("F12")));
-    const auto script = x.WaitForWindow(QStringLiteral("Script for ") + kCaption, kStartMs);
-    ASSERT_TRUE(script) << x.ViewableTitles().join(", ").toStdString();
-    ASSERT_TRUE(x.Activate(*script)) << x.LastError().toStdString();
-    // The editor has the focus: the new script's template is replaced by
-    // what the user types.
-    ASSERT_TRUE(x.PressKey(QStringLiteral("Ctrl+a")));
-    ASSERT_TRUE(x.TypeText(QStringLiteral("begin setHelp(True); end.")));
-    ASSERT_TRUE(x.PressKey(QStringLiteral("F5")));
+    const auto window = StartMainWindow(run);
+    ASSERT_TRUE(window);
+    RunTypedScript(*window, QStringLiteral("begin setHelp(True); end."));
+    if (HasFatalFailure())
+        return;
     const auto help = x.WaitForWindow(QStringLiteral("Help for Shortcuts, Scripts and Macros"), kStartMs);
     EXPECT_TRUE(help) << x.ViewableTitles().join(", ").toStdString();
 
