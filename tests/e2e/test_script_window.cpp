@@ -3,6 +3,8 @@
 // the program's actions.
 #include "e2e_support.h"
 
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,6 +14,7 @@ namespace {
 
 constexpr int kStartMs = 30000;
 constexpr int kExitMs = 15000;
+const QString kSaveDialog = QStringLiteral("Saving the preferences of DoDidove");
 
 // The script window's report of the last run: a list under the editor,
 // beside the 145-pixel panel and above the 19-pixel status bar; it changes
@@ -63,6 +66,41 @@ TEST_F(ScriptWindow, F12OpensItAndF5RunsTheTypedScriptOnTheProgram)
     ASSERT_TRUE(run.WaitForExit(kExitMs));
     EXPECT_EQ(run.ExitCode(), 0) << run.StandardError().toStdString();
     EXPECT_FALSE(run.Crashed());
+}
+
+TEST_F(ScriptWindow, ATypedScriptMutesThePlayerAndTheCloseKeepsIt)
+{
+    // A first run chooses where the preferences are kept: the player is
+    // stored unmuted.
+    QTemporaryDir home;
+    const QRegularExpression muted(QStringLiteral("\\bMute +REG_DWORD +0x1\\b"));
+    const QRegularExpression unmuted(QStringLiteral("\\bMute +REG_DWORD +0x0\\b"));
+    {
+        TProgramRun run;
+        const auto window = StartMainWindow(run, {}, home.path());
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(x.SendClose(*window));
+        const auto dialog = x.WaitForWindow(kSaveDialog, kStartMs);
+        ASSERT_TRUE(dialog) << x.ViewableTitles().join(", ").toStdString();
+        ASSERT_TRUE(x.Click(*dialog, QPoint(39 + 60, 286 + 30))) << x.LastError().toStdString(); // "Normal"
+        ASSERT_TRUE(run.WaitForExit(kExitMs)) << "no exit after the answer";
+        EXPECT_EQ(run.ExitCode(), 0) << run.StandardError().toStdString();
+    }
+    ASSERT_TRUE(StoredPreferences(home.path()).contains(unmuted)) << StoredPreferences(home.path()).toStdString();
+
+    // The typed script mutes the player; the close (a signal: the unsaved
+    // script is not asked about) stores what the player is.
+    TProgramRun run;
+    const auto window = StartMainWindow(run, {}, home.path());
+    ASSERT_TRUE(window);
+    RunTypedScript(*window, QStringLiteral("begin setMute(True); end."));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    ASSERT_TRUE(run.WaitForExit(kExitMs));
+    EXPECT_EQ(run.ExitCode(), 0) << run.StandardError().toStdString();
+    EXPECT_FALSE(run.Crashed());
+    EXPECT_TRUE(StoredPreferences(home.path()).contains(muted)) << StoredPreferences(home.path()).toStdString();
 }
 
 } // namespace
