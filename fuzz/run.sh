@@ -94,6 +94,12 @@ cpu_ms_per_run() {
 # fuzz/corpus/<target>; fuzz/CMakeLists.txt replays the same folders.
 declare -A more_seeds=([pascal]=tests/scripting/pascal/corpus)
 
+# Sanitizer options a target needs beside the common ones.  The caps target
+# makes GLib grow its quark table, whose dropped arrays fuzz/lsan.supp names
+# by the GLib functions that made them; GLib has no frame pointers, so only
+# the full unwinder sees those frames.
+declare -A more_asan=([caps_media_type]=fast_unwind_on_malloc=0)
+
 failed=0
 summary=()
 for t in "${targets[@]}"; do
@@ -128,7 +134,8 @@ for t in "${targets[@]}"; do
     set +e
     seeds=("$root/fuzz/corpus/$t")
     [ -z "${more_seeds[$t]:-}" ] || seeds+=("$root/${more_seeds[$t]}")
-    (cd "$findings" && "$exe" "${options[@]}" "$corpus" "${seeds[@]}") >"$log.part" 2>&1
+    asan=$ASAN_OPTIONS${more_asan[$t]:+:${more_asan[$t]}}
+    (cd "$findings" && ASAN_OPTIONS=$asan "$exe" "${options[@]}" "$corpus" "${seeds[@]}") >"$log.part" 2>&1
     rc=$?
     set -e
     cat "$log.part" >>"$log"
