@@ -3,6 +3,7 @@
 #include "mainPlayer.h"
 #include "uApplication.h"
 #include "uBaseCommon.h"
+#include "uHeapTrim.h"
 #include "uSettingsHive.h"
 #include "uSignalPipe.h"
 #include "uVersion.h"
@@ -50,6 +51,7 @@ int PrintUsage(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    dd::LimitMallocArenas();
     // Answered before anything needs a display; "--" ends the options.
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {

@@ -2,6 +2,8 @@
 // the build thread sends around it, the end of the media and stream errors.
 #include "mainPlayer.h"
 
+#include "uHeapTrim.h"
+
 #include "uAnimatedImage.h"
 #include "uBuildThread.h"
 #include "uAudioMan.h"
@@ -117,6 +119,7 @@ void TMainForm::ReleaseGraph()
     if (!m_builder || m_building)
         return;
     m_builder->ResetGraph();
+    ReturnFreeHeap();
 }
 
 QString TMainForm::BuiltPath() const
@@ -147,6 +150,10 @@ void TMainForm::StepMessage(TMessage &message)
             StartStep();
         else if (message.Msg == WM_BUILD_FINISHED)
             FinishedStep(int(message.WParam));
+        // The previous graph has gone and the new one is built: what their
+        // threads freed goes back to the system.
+        if (message.Msg == WM_BUILD_FINISHED)
+            ReturnFreeHeap();
     } catch (const std::exception &e) {
         WriteLog(QStringLiteral("The %1 failed: %2").arg(QLatin1String(step), QString::fromUtf8(e.what())));
         qWarning() << "The" << step << "failed:" << e.what();
