@@ -104,10 +104,19 @@ private:
     void ParseRoutine();
     TRoutine *ParseHeading(bool standalone, bool isFunction, std::string &name, const TToken *&nameTok);
     void ParseParams(TRoutine &routine);
+    TValue ParseConstValue(const TType *&type);
+
+    // types (uPasCompileType.cpp); `name` is the declared type's name,
+    // empty for a type written in place
     const TType *ParseType(const std::string &name = {});
     const TType *ParseTypeBody(const std::string &name);
+    const TType *ParseEnumType(const std::string &name);
+    const TType *ParseSetType(const std::string &name);
+    const TType *ParseArrayType(const std::string &name);
+    const TType *ParseRecordType(const std::string &name);
     const TType *ParseClassType(const std::string &name);
-    TValue ParseConstValue(const TType *&type);
+    const TType *ParseNamedType();
+    const TType *ParseSubrangeType(const std::string &name);
 
     // statements (uPasCompileStmt.cpp)
     TStmtPtr ParseStatement();
