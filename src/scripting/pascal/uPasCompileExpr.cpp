@@ -32,31 +32,23 @@ private:
     TExprPtr m_range;
 };
 
-class TAbsExpr : public TExpr {
+class TAbsExpr : public TUnaryExpr {
 public:
-    TAbsExpr(const TType *type, TExprPtr e) : TExpr(type), m_e(std::move(e)) {}
+    using TUnaryExpr::TUnaryExpr;
     int64_t EvalInt(TExec &ex) override
     {
         int64_t v = m_e->EvalInt(ex);
         return v < 0 ? int64_t(0 - uint64_t(v)) : v;
     }
     double EvalReal(TExec &ex) override { return std::fabs(m_e->EvalReal(ex)); }
-    void Eval(TExec &ex, TValue &out) override
-    {
-        if (type->kind == TKind::Real)
-            out.r = EvalReal(ex);
-        else
-            out.i = EvalInt(ex);
-    }
-private:
-    TExprPtr m_e;
+    void Eval(TExec &ex, TValue &out) override { EvalNumber(*this, ex, out); }
 };
 
 // Max / Min of two numbers: integers when both are, else reals.
-class TMinMaxExpr : public TExpr {
+class TMinMaxExpr : public TBinaryExpr {
 public:
     TMinMaxExpr(const TType *type, TExprPtr a, TExprPtr b, bool max)
-        : TExpr(type), m_a(std::move(a)), m_b(std::move(b)), m_max(max) {}
+        : TBinaryExpr(type, std::move(a), std::move(b)), m_max(max) {}
     int64_t EvalInt(TExec &ex) override
     {
         int64_t a = m_a->EvalInt(ex), b = m_b->EvalInt(ex);
@@ -67,32 +59,24 @@ public:
         double a = m_a->EvalReal(ex), b = m_b->EvalReal(ex);
         return m_max ? (a < b ? b : a) : (b < a ? b : a);
     }
-    void Eval(TExec &ex, TValue &out) override
-    {
-        if (type->kind == TKind::Real)
-            out.r = EvalReal(ex);
-        else
-            out.i = EvalInt(ex);
-    }
+    void Eval(TExec &ex, TValue &out) override { EvalNumber(*this, ex, out); }
 private:
-    TExprPtr m_a, m_b;
     bool m_max;
 };
 
 // Succ / Pred of an ordinal; the result keeps the operand's type.
-class TStepExpr : public TExpr {
+class TStepExpr : public TUnaryExpr {
 public:
-    TStepExpr(const TType *type, TExprPtr e, int64_t by) : TExpr(type), m_e(std::move(e)), m_by(by) {}
+    TStepExpr(const TType *type, TExprPtr e, int64_t by) : TUnaryExpr(type, std::move(e)), m_by(by) {}
     int64_t EvalInt(TExec &ex) override { return int64_t(uint64_t(m_e->EvalInt(ex)) + uint64_t(m_by)); }
     void Eval(TExec &ex, TValue &out) override { out.i = EvalInt(ex); }
 private:
-    TExprPtr m_e;
     int64_t m_by;
 };
 
-class TAssignedExpr : public TExpr {
+class TAssignedExpr : public TUnaryExpr {
 public:
-    TAssignedExpr(const TType *type, TExprPtr e) : TExpr(type), m_e(std::move(e)) {}
+    using TUnaryExpr::TUnaryExpr;
     int64_t EvalInt(TExec &ex) override
     {
         TValue v;
@@ -100,8 +84,6 @@ public:
         return v.i != 0 || v.box != nullptr;
     }
     void Eval(TExec &ex, TValue &out) override { out.i = EvalInt(ex); }
-private:
-    TExprPtr m_e;
 };
 
 bool IsCompare(TTok op)

@@ -44,6 +44,31 @@ inline void SetPut(TText &set, int64_t k, bool on)
         unit = char16_t(unit & ~(1u << (k & 15)));
 }
 
+// A node computed from one operand.
+class TUnaryExpr : public TExpr {
+public:
+    TUnaryExpr(const TType *type, TExprPtr e) : TExpr(type), m_e(std::move(e)) {}
+protected:
+    TExprPtr m_e;
+};
+
+// A node computed from two operands.
+class TBinaryExpr : public TExpr {
+public:
+    TBinaryExpr(const TType *type, TExprPtr a, TExprPtr b) : TExpr(type), m_a(std::move(a)), m_b(std::move(b)) {}
+protected:
+    TExprPtr m_a, m_b;
+};
+
+// The value of a node that gives a real or an ordinal, as its type says.
+inline void EvalNumber(TExpr &node, TExec &ex, TValue &out)
+{
+    if (node.type->kind == TKind::Real)
+        out.r = node.EvalReal(ex);
+    else
+        out.i = node.EvalInt(ex);
+}
+
 class TConstExpr : public TExpr {
 public:
     TConstExpr(const TType *type, TValue value) : TExpr(type), value(std::move(value)) {}
@@ -193,29 +218,25 @@ public:
     TExprPtr m_base, m_index;
 };
 
-class TIntToReal : public TExpr {
+class TIntToReal : public TUnaryExpr {
 public:
-    TIntToReal(const TType *type, TExprPtr e) : TExpr(type), m_e(std::move(e)) {}
+    using TUnaryExpr::TUnaryExpr;
     double EvalReal(TExec &ex) override { return double(m_e->EvalInt(ex)); }
     void Eval(TExec &ex, TValue &out) override { out.r = EvalReal(ex); }
-private:
-    TExprPtr m_e;
 };
 
-class TCharToStr : public TExpr {
+class TCharToStr : public TUnaryExpr {
 public:
-    TCharToStr(const TType *type, TExprPtr e) : TExpr(type), m_e(std::move(e)) {}
+    using TUnaryExpr::TUnaryExpr;
     TText EvalStr(TExec &ex) override { return TText(1, char16_t(m_e->EvalInt(ex))); }
     void Eval(TExec &ex, TValue &out) override { out.s = EvalStr(ex); }
-private:
-    TExprPtr m_e;
 };
 
 // Gives an ordinal expression another ordinal type (Ord, Chr, casts),
 // wrapping to the target's size.
-class TOrdCast : public TExpr {
+class TOrdCast : public TUnaryExpr {
 public:
-    TOrdCast(const TType *type, TExprPtr e) : TExpr(type), m_e(std::move(e)) {}
+    using TUnaryExpr::TUnaryExpr;
     int64_t EvalInt(TExec &ex) override
     {
         int64_t v = m_e->EvalInt(ex);
@@ -226,8 +247,6 @@ public:
         return v;
     }
     void Eval(TExec &ex, TValue &out) override { out.i = EvalInt(ex); }
-private:
-    TExprPtr m_e;
 };
 
 enum class TOp : uint8_t {
@@ -264,21 +283,19 @@ template <TOp Op> inline int64_t IntBinaryOp(int64_t a, int64_t b)
     return 0;
 }
 
-template <TOp Op> class TIntBinary : public TExpr {
+template <TOp Op> class TIntBinary : public TBinaryExpr {
 public:
-    TIntBinary(const TType *type, TExprPtr a, TExprPtr b) : TExpr(type), m_a(std::move(a)), m_b(std::move(b)) {}
+    using TBinaryExpr::TBinaryExpr;
     int64_t EvalInt(TExec &ex) override
     {
         return IntBinaryOp<Op>(m_a->EvalInt(ex), m_b->EvalInt(ex));
     }
     void Eval(TExec &ex, TValue &out) override { out.i = EvalInt(ex); }
-private:
-    TExprPtr m_a, m_b;
 };
 
-template <TOp Op> class TRealBinary : public TExpr {
+template <TOp Op> class TRealBinary : public TBinaryExpr {
 public:
-    TRealBinary(const TType *type, TExprPtr a, TExprPtr b) : TExpr(type), m_a(std::move(a)), m_b(std::move(b)) {}
+    using TBinaryExpr::TBinaryExpr;
     double EvalReal(TExec &ex) override
     {
         double a = m_a->EvalReal(ex), b = m_b->EvalReal(ex);
@@ -303,20 +320,12 @@ public:
         if constexpr (Op == TOp::Ge) return a >= b;
         return 0;
     }
-    void Eval(TExec &ex, TValue &out) override
-    {
-        if (type->kind == TKind::Real)
-            out.r = EvalReal(ex);
-        else
-            out.i = EvalInt(ex);
-    }
-private:
-    TExprPtr m_a, m_b;
+    void Eval(TExec &ex, TValue &out) override { EvalNumber(*this, ex, out); }
 };
 
-class TStrConcat : public TExpr {
+class TStrConcat : public TBinaryExpr {
 public:
-    TStrConcat(const TType *type, TExprPtr a, TExprPtr b) : TExpr(type), m_a(std::move(a)), m_b(std::move(b)) {}
+    using TBinaryExpr::TBinaryExpr;
     TText EvalStr(TExec &ex) override
     {
         TText a = m_a->EvalStr(ex);
@@ -326,12 +335,14 @@ public:
         return a;
     }
     void Eval(TExec &ex, TValue &out) override { out.s = EvalStr(ex); }
-    TExprPtr m_a, m_b;
+    // Read by the assignment that turns s := s + x into an append.
+    using TBinaryExpr::m_a;
+    using TBinaryExpr::m_b;
 };
 
-template <TOp Op> class TStrCompare : public TExpr {
+template <TOp Op> class TStrCompare : public TBinaryExpr {
 public:
-    TStrCompare(const TType *type, TExprPtr a, TExprPtr b) : TExpr(type), m_a(std::move(a)), m_b(std::move(b)) {}
+    using TBinaryExpr::TBinaryExpr;
     int64_t EvalInt(TExec &ex) override
     {
         TText a = m_a->EvalStr(ex), b = m_b->EvalStr(ex);
@@ -345,14 +356,12 @@ public:
         return 0;
     }
     void Eval(TExec &ex, TValue &out) override { out.i = EvalInt(ex); }
-private:
-    TExprPtr m_a, m_b;
 };
 
 // Short-circuit Boolean and/or.
-template <bool IsAnd> class TBoolLogic : public TExpr {
+template <bool IsAnd> class TBoolLogic : public TBinaryExpr {
 public:
-    TBoolLogic(const TType *type, TExprPtr a, TExprPtr b) : TExpr(type), m_a(std::move(a)), m_b(std::move(b)) {}
+    using TBinaryExpr::TBinaryExpr;
     int64_t EvalInt(TExec &ex) override
     {
         bool a = m_a->EvalInt(ex) != 0;
@@ -361,40 +370,32 @@ public:
         return m_b->EvalInt(ex) != 0;
     }
     void Eval(TExec &ex, TValue &out) override { out.i = EvalInt(ex); }
-private:
-    TExprPtr m_a, m_b;
 };
 
-class TIntNeg : public TExpr {
+class TIntNeg : public TUnaryExpr {
 public:
-    TIntNeg(const TType *type, TExprPtr e) : TExpr(type), m_e(std::move(e)) {}
+    using TUnaryExpr::TUnaryExpr;
     int64_t EvalInt(TExec &ex) override { return int64_t(0 - uint64_t(m_e->EvalInt(ex))); }
     void Eval(TExec &ex, TValue &out) override { out.i = EvalInt(ex); }
-private:
-    TExprPtr m_e;
 };
 
-class TRealNeg : public TExpr {
+class TRealNeg : public TUnaryExpr {
 public:
-    TRealNeg(const TType *type, TExprPtr e) : TExpr(type), m_e(std::move(e)) {}
+    using TUnaryExpr::TUnaryExpr;
     double EvalReal(TExec &ex) override { return -m_e->EvalReal(ex); }
     void Eval(TExec &ex, TValue &out) override { out.r = EvalReal(ex); }
-private:
-    TExprPtr m_e;
 };
 
 // not: Boolean negation or bitwise complement.
-class TNotExpr : public TExpr {
+class TNotExpr : public TUnaryExpr {
 public:
-    TNotExpr(const TType *type, TExprPtr e) : TExpr(type), m_e(std::move(e)) {}
+    using TUnaryExpr::TUnaryExpr;
     int64_t EvalInt(TExec &ex) override
     {
         int64_t v = m_e->EvalInt(ex);
         return type->kind == TKind::Boolean ? !v : Narrow(~v, type->size);
     }
     void Eval(TExec &ex, TValue &out) override { out.i = EvalInt(ex); }
-private:
-    TExprPtr m_e;
 };
 
 // [a, b..c] as a set.
@@ -416,10 +417,10 @@ public:
     std::vector<std::pair<TExprPtr, TExprPtr>> ranges;
 };
 
-class TSetBinary : public TExpr {
+class TSetBinary : public TBinaryExpr {
 public:
     TSetBinary(const TType *type, TOp op, TExprPtr a, TExprPtr b)
-        : TExpr(type), m_op(op), m_a(std::move(a)), m_b(std::move(b)) {}
+        : TBinaryExpr(type, std::move(a), std::move(b)), m_op(op) {}
     TText EvalStr(TExec &ex) override
     {
         TText a = m_a->EvalStr(ex), b = m_b->EvalStr(ex);
@@ -459,7 +460,6 @@ public:
     }
 private:
     TOp m_op;
-    TExprPtr m_a, m_b;
 };
 
 class TSetIn : public TExpr {
@@ -577,9 +577,9 @@ private:
     TExprPtr m_message;
 };
 
-class TExceptionMessage : public TExpr {
+class TExceptionMessage : public TUnaryExpr {
 public:
-    TExceptionMessage(const TType *type, TExprPtr e) : TExpr(type), m_e(std::move(e)) {}
+    using TUnaryExpr::TUnaryExpr;
     TText EvalStr(TExec &ex) override
     {
         TValue v;
@@ -589,8 +589,6 @@ public:
         return v.s;
     }
     void Eval(TExec &ex, TValue &out) override { out.s = EvalStr(ex); }
-private:
-    TExprPtr m_e;
 };
 
 // Length, High and Low of strings and arrays known only at run time.
