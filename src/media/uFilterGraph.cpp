@@ -135,7 +135,7 @@ GstBusSyncReply TFilterGraph::BusSync(GstBus *, GstMessage *message, gpointer se
         // The operation in flight is done from now on, whenever the main
         // thread gets to its report.
         const int kind = int(step ? TOperation::Step : TOperation::Seek);
-        if (graph->m_inFlightKind == kind) {
+        if (graph->m_inFlightKind == kind && (!step || gst_message_get_seqnum(message) == graph->m_stepSeqnum)) {
             if (step) {
                 gboolean eos = FALSE;
                 gst_message_parse_step_done(message, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &eos);
@@ -653,13 +653,21 @@ HRESULT TFilterGraph::StepFrame(GstElement *videoSink, int frames, std::function
         return S_OK;
     }
     const int shownBefore = framesShown ? framesShown() : 0;
-    // The sink drops its current sample and prerolls on the next one.
-    if (!gst_element_send_event(videoSink,
-                                gst_event_new_step(GST_FORMAT_BUFFERS, guint64(frames), 1.0, TRUE, FALSE)))
-        return E_FAIL;
-    StartOperation(TOperation::Step);
+    // The sink drops its current sample and prerolls on the next one.  It may
+    // report the step on its streaming thread before the event call returns:
+    // the step is in flight before it is sent, and only its own report (the
+    // event's sequence number) ends it.
+    GstEvent *step = gst_event_new_step(GST_FORMAT_BUFFERS, guint64(frames), 1.0, TRUE, FALSE);
+    m_stepSeqnum = gst_event_get_seqnum(step);
     m_stepShown = std::move(framesShown);
     m_stepShownBefore = shownBefore;
+    StartOperation(TOperation::Step);
+    if (!gst_element_send_event(videoSink, step)) {
+        m_inFlight = TOperation::None;
+        m_inFlightKind = 0;
+        m_stepShown = nullptr;
+        return E_FAIL;
+    }
     return S_OK;
 }
 

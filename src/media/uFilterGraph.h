@@ -235,6 +235,7 @@ private:
     std::function<int()> m_stepShown;
     int m_stepShownBefore = 0;
     std::atomic<bool> m_stepAtEnd{false};
+    std::atomic<guint32> m_stepSeqnum{0}; // the step event in flight
     int m_seekCount = 0;
     bool m_stopped = true;
     bool m_clockRemoved = false;
