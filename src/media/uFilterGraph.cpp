@@ -235,6 +235,8 @@ void TFilterGraph::OperationDone(int generation)
         QTimer::singleShot(1, m_window.get(), [this, generation] { OperationDone(generation); });
         return;
     }
+    if (m_inFlight == TOperation::Seek && NowMs() - m_inFlightSinceMs < kOperationTimeoutMs)
+        m_lastSeekMs = NowMs() - m_inFlightSinceMs;
     m_inFlight = TOperation::None;
     m_stepShown = nullptr;
     m_inFlightKind = 0;
@@ -597,24 +599,66 @@ HRESULT TFilterGraph::SetPositions(std::int64_t position)
     return SeekNanoseconds(gint64(ToNanoseconds(position)));
 }
 
+bool TFilterGraph::CutsOff() const
+{
+    if (m_inFlight != TOperation::Seek || m_pendingSteps > 0 || !InFlight())
+        return false;
+    // A seek's length is read from the last one that ran to its end; one
+    // that has no such reference is taken as long.
+    if (m_lastSeekMs < 0)
+        return true;
+    const std::int64_t left = m_lastSeekMs - (NowMs() - m_inFlightSinceMs);
+    return left > m_cutOffMarginMs;
+}
+
 HRESULT TFilterGraph::SeekNanoseconds(std::int64_t position)
 {
     CatchUp();
-    if (OperationBusy()) {
+    position = std::max<std::int64_t>(0, position);
+    const bool cutOff = OperationBusy() && CutsOff();
+    if (OperationBusy() && !cutOff) {
         // The latest target replaces one not yet started; steps waiting
         // behind the operation are superseded too.
-        m_pendingSeekNs = std::max<std::int64_t>(0, position);
+        m_pendingSeekNs = position;
         m_pendingSteps = 0;
         m_pendingStepSink.Reset();
         m_pendingStepShown = nullptr;
         return S_OK;
     }
-    if (!FlushingSeek(m_rate, position))
+    if (cutOff) {
+        // The seek in flight would still run for a while: the newer target
+        // flushes it away.  Its report, should it come while the new seek is
+        // issued, is not taken for the new one's.
+        m_pendingSeekNs = -1;
+        m_inFlightKind = 0;
+        ++m_generation;
+        ++m_cutOffs;
+    }
+    if (!FlushingSeek(m_rate, position)) {
+        m_inFlight = TOperation::None;
         return E_FAIL;
+    }
     // A graph that has not prerolled reports nothing for the seek.
-    if (!m_stopped || GST_STATE(m_pipeline.Get()) >= GST_STATE_PAUSED)
+    if (!m_stopped || GST_STATE(m_pipeline.Get()) >= GST_STATE_PAUSED) {
         StartOperation(TOperation::Seek);
+        ReportIfSettled();
+    }
     return S_OK;
+}
+
+void TFilterGraph::ReportIfSettled()
+{
+    // The seek flushed the sinks before it returned, so the graph has lost
+    // its state; settled again already means the new picture prerolled while
+    // the seek was being issued, and its report may have gone unheeded.
+    GstState current = GST_STATE_NULL;
+    GstState pending = GST_STATE_VOID_PENDING;
+    if (gst_element_get_state(m_pipeline.Get(), &current, &pending, 0) != GST_STATE_CHANGE_SUCCESS ||
+        current < GST_STATE_PAUSED)
+        return;
+    const int generation = m_generation;
+    m_completed = generation;
+    TMessageWindow::PostMessage(m_window->Handle(), kGraphStepDone, std::uintptr_t(generation));
 }
 
 HRESULT TFilterGraph::SetRate(double rate)

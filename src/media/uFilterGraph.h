@@ -136,8 +136,17 @@ public:
     // or the step completed; at most kOperationTimeoutMs).  A seek asked for
     // meanwhile is kept as the one pending seek, replacing any earlier one not
     // yet started, and issued when the operation in flight is done; so a
-    // dragged slider never piles up seeks.  Main thread.
+    // dragged slider never piles up seeks.  But a seek in flight that would
+    // still run longer than the cut-off margin (judged by the length of the
+    // last seek that ran to its end) is cut off: the newer target is issued
+    // at once and flushes it, so the last target of a drag through long
+    // groups of pictures is shown one seek after it was asked for.  Main
+    // thread.
     static constexpr int kOperationTimeoutMs = 3000;
+    static constexpr int kDefaultCutOffMarginMs = 150;
+    void SetCutOffMarginMs(int ms) { m_cutOffMarginMs = ms; }
+    // Seeks cut off by a newer one since the graph was created.
+    int CutOffCount() const { return m_cutOffs; }
     HRESULT SetTimeFormatMediaTime() { return S_OK; }
     HRESULT GetCapabilities(unsigned &capabilities);
     HRESULT GetCurrentPosition(std::int64_t &position);
@@ -205,6 +214,11 @@ private:
     void OperationDone(int generation);
     void StartOperation(TOperation kind);
     void ClearOperations();
+    // A newer seek target flushes the seek in flight now (see above).
+    bool CutsOff() const;
+    // A seek just issued whose picture prerolled before it was in flight is
+    // reported done.
+    void ReportIfSettled();
     bool InFlight() const;
     // The graph has prerolled: a rate stored while stopped is applied.
     void ApplyStartRate();
@@ -237,6 +251,9 @@ private:
     std::atomic<bool> m_stepAtEnd{false};
     std::atomic<guint32> m_stepSeqnum{0}; // the step event in flight
     int m_seekCount = 0;
+    int m_cutOffs = 0;
+    std::int64_t m_lastSeekMs = -1; // the last seek that ran to its end
+    int m_cutOffMarginMs = kDefaultCutOffMarginMs;
     bool m_stopped = true;
     bool m_clockRemoved = false;
     bool m_graphEdit = false;

@@ -1,5 +1,5 @@
 // Graph operations on a real graph: seeks asked for while one runs collapse
-// into the last target, fast playback sets its rate with one seek (from
+// into the last target or cut off the one in flight, fast playback sets its rate with one seek (from
 // paused and from stopped, without waiting), and a stream error stops the
 // graph and reaches the manager's host.
 
@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace dd;
 
@@ -61,6 +62,8 @@ protected:
 TEST_F(GraphOperations, SeeksAskedForWhileOneRunsCollapseIntoTheLastTarget)
 {
     TFilterGraph &graph = navman.Graph();
+    // Seeks in flight are never cut off here: each one runs to its end.
+    graph.SetCutOffMarginMs(std::numeric_limits<int>::max());
     const int before = graph.SeekCount();
     int done = 0;
     graph.OnOperationDone = [&] { ++done; };
@@ -78,6 +81,30 @@ TEST_F(GraphOperations, SeeksAskedForWhileOneRunsCollapseIntoTheLastTarget)
     EXPECT_GE(done, 1);
     EXPECT_LT(done, seeks);
     EXPECT_EQ(builder.VideoRenderer()->LastFrameTime() / kFrame, 25);
+}
+
+TEST_F(GraphOperations, ANewerTargetCutsOffTheSeekInFlightAndTheLastOneIsShown)
+{
+    TFilterGraph &graph = navman.Graph();
+    // Every seek in flight counts as long: each new target flushes it away.
+    graph.SetCutOffMarginMs(std::numeric_limits<int>::min());
+    const int before = graph.SeekCount();
+    const int cutBefore = graph.CutOffCount();
+    int done = 0;
+    graph.OnOperationDone = [&] { ++done; };
+    constexpr std::int64_t kFrame = 400'000;
+    for (int i = 1; i <= 30; ++i) {
+        ASSERT_EQ(graph.SetPositions(i * kFrame + kFrame / 4), S_OK);
+        EXPECT_EQ(graph.PendingSeekNs(), -1) << "nothing waits: the target is issued at once";
+    }
+    Settle();
+    EXPECT_EQ(graph.SeekCount() - before, 30);
+    // A seek that had ended before the next target came was not cut off.
+    EXPECT_GE(graph.CutOffCount() - cutBefore, 1);
+    EXPECT_GE(done, 1);
+    // The report of a seek cut off is never taken for the last one's: the
+    // graph is done only with the last target's picture.
+    EXPECT_EQ(builder.VideoRenderer()->LastFrameTime() / kFrame, 30);
 }
 
 TEST_F(GraphOperations, FastPlaybackSetsItsRateWithOneSeekAndNeverWaitsForTheStart)
