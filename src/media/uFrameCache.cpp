@@ -1,5 +1,7 @@
 #include "uFrameCache.h"
 
+#include "uMessageWindow.h"
+
 #include <gst/app/gstappsink.h>
 
 #include <QCoreApplication>
@@ -10,7 +12,9 @@ namespace dd {
 
 namespace {
 
-constexpr int kPrerollTimeoutMs = 5000;
+// The fill pipeline's message to the main thread: it has prerolled (the
+// pipeline's number in WParam).
+constexpr unsigned kCachePrerolled = 1;
 
 std::int64_t StreamTimeNs(GstSample *sample)
 {
@@ -79,7 +83,9 @@ void TFrameCache::Clear()
     m_filling = false;
     m_frames.clear();
     m_bytes = 0;
+    m_fromNs = -1;
     m_uptoNs = -1;
+    m_firstNs = -1;
     m_reachedNs = -1;
     m_changed.notify_all();
 }
@@ -97,6 +103,8 @@ void TFrameCache::StopPipeline()
     gst_bus_set_sync_handler(bus.Get(), nullptr, nullptr, nullptr);
     m_pipeline.Reset();
     m_convert = nullptr;
+    m_prerolled = false;
+    m_broken = false;
 }
 
 bool TFrameCache::MakePipeline()
@@ -131,18 +139,59 @@ bool TFrameCache::MakePipeline()
     g_signal_connect(decodebin, "pad-added", G_CALLBACK(&TFrameCache::OnPadAdded), this);
     const TGstRef<GstBus> bus = TGstRef<GstBus>::Adopt(gst_element_get_bus(pipeline.Get()));
     gst_bus_set_sync_handler(bus.Get(), &TFrameCache::OnBusMessage, this, nullptr);
+    if (!m_window) {
+        m_window = std::make_unique<TMessageWindow>([this](TMessage &m) {
+            if (m.Msg == kCachePrerolled && int(m.WParam) == m_pipelineNumber)
+                Prerolled();
+        });
+        m_windowHandle = m_window->Handle();
+    }
     m_pipeline = std::move(pipeline);
+    m_prerolled = false;
+    m_broken = false;
+    ++m_pipelineNumber;
     {
         std::lock_guard lock(m_lock);
         m_error.clear();
     }
-    if (gst_element_set_state(m_pipeline.Get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
-        gst_element_get_state(m_pipeline.Get(), nullptr, nullptr, GstClockTime(kPrerollTimeoutMs) * GST_MSECOND) !=
-            GST_STATE_CHANGE_SUCCESS) {
+    // The pipeline prerolls on its own threads; the fill's seek is made once
+    // it has (Prerolled), so that the caller never waits for it.
+    if (gst_element_set_state(m_pipeline.Get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
         qWarning().noquote() << "Frame cache: the file does not decode:" << ErrorText();
         StopPipeline();
         return false;
     }
+    if (gst_element_get_state(m_pipeline.Get(), nullptr, nullptr, 0) == GST_STATE_CHANGE_SUCCESS)
+        m_prerolled = true;
+    return true;
+}
+
+void TFrameCache::Prerolled()
+{
+    if (!m_pipeline || m_prerolled)
+        return;
+    m_prerolled = true;
+    if (Filling())
+        StartFill();
+}
+
+bool TFrameCache::StartFill()
+{
+    std::int64_t from = 0;
+    {
+        std::lock_guard lock(m_lock);
+        from = m_fromNs;
+    }
+    // The stream from the key frame at or before the first time; stored from
+    // there on by the streaming thread.
+    if (!gst_element_seek(m_pipeline.Get(), 1.0, GST_FORMAT_TIME,
+                          GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE),
+                          GST_SEEK_TYPE_SET, std::max<std::int64_t>(0, from), GST_SEEK_TYPE_NONE,
+                          GST_CLOCK_TIME_NONE)) {
+        Clear();
+        return false;
+    }
+    gst_element_set_state(m_pipeline.Get(), GST_STATE_PLAYING);
     return true;
 }
 
@@ -175,9 +224,15 @@ void TFrameCache::OnPadAdded(GstElement *, GstPad *pad, gpointer self)
 GstBusSyncReply TFrameCache::OnBusMessage(GstBus *, GstMessage *message, gpointer self)
 {
     auto *cache = static_cast<TFrameCache *>(self);
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR || GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE) {
+        // The first preroll of the pipeline: the main thread starts the fill.
+        if (GST_IS_PIPELINE(GST_MESSAGE_SRC(message)))
+            TMessageWindow::PostMessage(cache->m_windowHandle, kCachePrerolled,
+                                        std::uintptr_t(cache->m_pipelineNumber.load()));
+    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR || GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
         std::lock_guard lock(cache->m_lock);
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+            cache->m_broken = true;
             GError *error = nullptr;
             gst_message_parse_error(message, &error, nullptr);
             cache->m_error = QString::fromUtf8(error ? error->message : "decoding error");
@@ -218,6 +273,8 @@ GstFlowReturn TFrameCache::Store(TGstRef<GstSample> sample)
     }
     m_frames.push_back(TEntry{time, duration, bytes, std::move(sample)});
     m_bytes += bytes;
+    if (m_firstNs < 0)
+        m_firstNs = time;
     m_reachedNs = time + duration;
     const bool last = m_reachedNs > m_uptoNs;
     if (last)
@@ -228,26 +285,23 @@ GstFlowReturn TFrameCache::Store(TGstRef<GstSample> sample)
 
 bool TFrameCache::Fill(std::int64_t fromNs, std::int64_t uptoNs)
 {
-    if (uptoNs < fromNs || !MakePipeline())
+    if (uptoNs < fromNs)
+        return false;
+    // A pipeline that failed is made anew.
+    if (m_broken)
+        StopPipeline();
+    if (!MakePipeline())
         return false;
     Clear();
     ++m_fills;
-    // The stream from the key frame at or before the first time; stored from
-    // there on by the streaming thread.
     {
         std::lock_guard lock(m_lock);
+        m_fromNs = std::max<std::int64_t>(0, fromNs);
         m_uptoNs = uptoNs;
         m_filling = true;
     }
-    if (!gst_element_seek(m_pipeline.Get(), 1.0, GST_FORMAT_TIME,
-                          GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE),
-                          GST_SEEK_TYPE_SET, std::max<std::int64_t>(0, fromNs), GST_SEEK_TYPE_NONE,
-                          GST_CLOCK_TIME_NONE)) {
-        Clear();
-        return false;
-    }
-    gst_element_set_state(m_pipeline.Get(), GST_STATE_PLAYING);
-    return true;
+    // A pipeline still prerolling starts the fill when it has.
+    return !m_prerolled || StartFill();
 }
 
 bool TFrameCache::Filling() const
@@ -264,6 +318,26 @@ const TFrameCache::TEntry *TFrameCache::FindLocked(std::int64_t ns) const
     return nullptr;
 }
 
+bool TFrameCache::ComingLocked(std::int64_t ns) const
+{
+    // Before the fill's first frame its key frame is not known: anything up
+    // to its end may come (a wait for a frame before it ends with that first
+    // frame).
+    return m_filling && ns <= m_uptoNs && m_reachedNs <= ns && (m_firstNs < 0 || ns >= m_firstNs);
+}
+
+bool TFrameCache::Coming(std::int64_t ns) const
+{
+    std::lock_guard lock(m_lock);
+    return ComingLocked(ns);
+}
+
+bool TFrameCache::CoversOrComing(std::int64_t ns) const
+{
+    std::lock_guard lock(m_lock);
+    return FindLocked(ns) != nullptr || ComingLocked(ns);
+}
+
 TGstRef<GstSample> TFrameCache::Frame(std::int64_t ns, int timeoutMs)
 {
     QElapsedTimer clock;
@@ -273,8 +347,7 @@ TGstRef<GstSample> TFrameCache::Frame(std::int64_t ns, int timeoutMs)
             std::unique_lock lock(m_lock);
             if (const TEntry *e = FindLocked(ns))
                 return TGstRef<GstSample>::Ref(e->Sample.Get());
-            const bool coming = m_filling && ns <= m_uptoNs && m_reachedNs <= ns;
-            if (!coming || clock.elapsed() >= timeoutMs)
+            if (!ComingLocked(ns) || clock.elapsed() >= timeoutMs)
                 return {};
             m_changed.wait_for(lock, std::chrono::milliseconds(10));
         }

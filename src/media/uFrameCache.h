@@ -13,17 +13,23 @@
 // Threads: Open, Fill, Drop and the lookups run on the main thread; the
 // frames arrive on the fill pipeline's streaming thread (the framework's),
 // which only stores them under the cache's lock.  The fill pipeline is made
-// on the first fill and kept until Drop or Open of another file.
+// on the first fill and kept until Drop or Open of another file; it prerolls
+// on its own threads, and the main thread starts the fill when told it has
+// (a message to the cache's own message window), so Fill never waits.
 
 #include "uGstRef.h"
 
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 namespace dd {
+
+class TMessageWindow;
 
 class TFrameCache {
 public:
@@ -46,10 +52,16 @@ public:
     void Clear();
 
     // Starts a fill from the key frame at or before `fromNs` up to the frame
-    // that covers `uptoNs` (stream time).  The frames already there are
-    // replaced.  False when the pipeline cannot be made or refuses the seek.
+    // that covers `uptoNs` (stream time), without waiting for it.  The frames
+    // already there are replaced.  False when the pipeline cannot be made or
+    // refuses the seek.
     bool Fill(std::int64_t fromNs, std::int64_t uptoNs);
     bool Filling() const;
+    // The fill under way will deliver the frame that covers `ns` (it has not
+    // passed it, and it lies between the fill's key frame and its end).
+    bool Coming(std::int64_t ns) const;
+    // Kept already, or coming.
+    bool CoversOrComing(std::int64_t ns) const;
 
     // The kept frame that covers `ns` (its time <= ns < time + duration).
     // While a fill runs that has not passed `ns` yet, waits for it up to
@@ -85,7 +97,12 @@ private:
     GstFlowReturn Store(TGstRef<GstSample> sample);
     bool MakePipeline();
     void StopPipeline();
+    // The pipeline has prerolled: a fill asked for meanwhile starts.
+    void Prerolled();
+    // The fill's seek to its key frame, and the pipeline set running.
+    bool StartFill();
     const TEntry *FindLocked(std::int64_t ns) const;
+    bool ComingLocked(std::int64_t ns) const;
 
     const std::size_t m_limitBytes;
     QString m_path;
@@ -93,12 +110,19 @@ private:
     TGstRef<GstElement> m_pipeline;
     GstElement *m_convert = nullptr; // owned by the pipeline
     int m_fills = 0;
+    std::unique_ptr<TMessageWindow> m_window; // made with the first pipeline
+    std::uint32_t m_windowHandle = 0;
+    std::atomic<int> m_pipelineNumber{0}; // names the pipeline in its messages
+    bool m_prerolled = false;
+    std::atomic<bool> m_broken{false}; // the pipeline reported an error
 
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<TEntry> m_frames;  // by time, under m_lock
     std::size_t m_bytes = 0;      // under m_lock
+    std::int64_t m_fromNs = -1;   // the running fill's first time, under m_lock
     std::int64_t m_uptoNs = -1;   // the running fill's last time, under m_lock
+    std::int64_t m_firstNs = -1;  // the time of its first frame (its key frame), under m_lock
     bool m_filling = false;       // under m_lock
     std::int64_t m_reachedNs = -1; // end of the last frame the fill delivered, under m_lock
     QString m_error;              // under m_lock

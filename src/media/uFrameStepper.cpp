@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <limits>
+#include <utility>
 
 namespace dd {
 
@@ -53,9 +54,19 @@ QString TFrameStepper::MediaPath() const
     return path;
 }
 
+void TFrameStepper::OperationDone()
+{
+    if (m_fillUptoNs < 0 || m_graph.OperationBusy())
+        return;
+    const std::int64_t upto = std::exchange(m_fillUptoNs, -1);
+    if (!m_cache.Fill(m_fillFromNs, upto))
+        qWarning().noquote() << "Frame cache: no fill up to" << upto << "ns;" << m_cache.ErrorText();
+}
+
 void TFrameStepper::Reset()
 {
     m_cache.Drop();
+    m_fillUptoNs = -1;
     m_presenting = false;
     m_graphFrameNs = -1;
     m_requestedNs = -1;
@@ -78,6 +89,7 @@ void TFrameStepper::PrepareRun()
             m_graph.SeekNanoseconds(shown);
     }
     m_cache.Clear();
+    m_fillUptoNs = -1;
 }
 
 HRESULT TFrameStepper::SeekFrame(std::int64_t frameStartNs, std::int64_t insideNs)
@@ -91,8 +103,15 @@ HRESULT TFrameStepper::SeekFrame(std::int64_t frameStartNs, std::int64_t insideN
 
 HRESULT TFrameStepper::Seek(std::int64_t targetNs)
 {
-    if (!m_cache.Covers(targetNs))
-        m_cache.Clear();
+    // A seek inside the stretch the cache holds, or fills, or is to fill,
+    // keeps it.
+    if (m_fillUptoNs >= 0 && m_fillLowNs <= targetNs && targetNs <= m_fillUptoNs) {
+        m_fillFromNs = std::min(m_fillFromNs, targetNs);
+    } else {
+        m_fillUptoNs = -1;
+        if (!m_cache.CoversOrComing(targetNs))
+            m_cache.Clear();
+    }
     m_presenting = false;
     m_requestedNs = targetNs;
     m_lastWay = TWay::Seek;
@@ -167,18 +186,31 @@ HRESULT TFrameStepper::ShowFrame(std::int64_t targetNs, std::int64_t frameNs)
     TWay way = TWay::Cache;
     TGstRef<GstSample> sample = m_cache.Frame(inside);
     if (!sample && k < 0 && -k <= kMaxFillBackFrames && frameStart < graphFrame) {
-        // A step backwards: decode the stretch up to the graph's frame once.
-        const QString path = MediaPath();
-        const TGstRef<GstSample> last = renderer->LastFrame();
-        if (!path.isEmpty() && last) {
-            m_cache.Open(path, gst_sample_get_caps(last.Get()));
-            if (m_cache.Fill(inside, graphFrame + duration / 2)) {
-                sample = m_cache.Frame(inside, kFillTimeoutMs);
-                way = TWay::Fill;
+        if (m_cache.Coming(inside)) {
+            // The fill under way reaches this frame sooner than a seek
+            // would: it decodes on from where it is, a seek from the key
+            // frame, and the two would share the processor.
+            sample = m_cache.Frame(inside, kFillTimeoutMs);
+            way = TWay::Fill;
+            if (!sample)
+                qWarning().noquote() << "Frame cache: no frame at" << frameStart << "ns;" << m_cache.ErrorText();
+        } else {
+            // The first step back over this stretch is an accurate seek of
+            // the graph, as fast as any; once it has landed the cache decodes
+            // the stretch from the key frame up to the target in the
+            // background, for the steps back that follow (started at once,
+            // the two would share the processor and the seek would take
+            // longer).
+            const QString path = MediaPath();
+            const TGstRef<GstSample> last = renderer->LastFrame();
+            if (!path.isEmpty() && last) {
+                m_cache.Clear();
+                m_cache.Open(path, gst_sample_get_caps(last.Get()));
+                m_fillFromNs = inside;
+                m_fillUptoNs = frameStart + duration / 2;
+                m_fillLowNs = frameStart - kMaxFillBackFrames * duration;
             }
         }
-        if (!sample)
-            qWarning().noquote() << "Frame cache: no frame at" << frameStart << "ns;" << m_cache.ErrorText();
     }
     if (!sample)
         return SeekFrame(frameStart, inside);

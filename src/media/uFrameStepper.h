@@ -4,11 +4,14 @@
 //   - Paused, with the graph's own frame shown, the next frame is a step
 //     event to the video renderer's sink (a few milliseconds).
 //   - A frame the frame cache holds is presented from the cache; the graph is
-//     not moved.  Steps backwards fill the cache first: the frames from the
-//     key frame before the target up to the graph's own frame are decoded
-//     once on the cache's pipeline, the target's picture shown as soon as it
-//     is decoded; the next steps backwards inside that stretch need no
-//     decoding at all.
+//     not moved.  The first step backwards into a stretch the cache does not
+//     hold is an accurate seek of the graph; once it has landed
+//     (OperationDone) a fill of the cache starts: the frames from the key
+//     frame before the target up to the target are decoded once, in the
+//     background, on the cache's pipeline.  A step
+//     backwards to a frame that fill has still to deliver waits for it (it
+//     comes sooner than a seek's would); the next steps backwards inside the
+//     stretch need no decoding at all.
 //   - Everything else is an accurate seek of the graph (pending behind an
 //     operation in flight, see TFilterGraph).  A seek outside the cache
 //     drops the cached frames.
@@ -60,6 +63,9 @@ public:
     void PrepareRun();
     // New media or a reset graph: the cache and what it knew are dropped.
     void Reset();
+    // The graph has delivered the picture of its last operation: a fill
+    // that waited for it starts.
+    void OperationDone();
 
     // The file the graph reads (its file source's location); empty when none.
     QString MediaPath() const;
@@ -83,6 +89,11 @@ private:
     std::int64_t m_requestedNs = -1;
     std::int64_t m_seekNs = -1;      // the last frame seek's target
     std::int64_t m_seekFrameNs = -1; // and the start of its frame
+    // The fill that starts when the graph's seek has landed: from, up to
+    // (-1: none), and the lowest seek target that keeps it.
+    std::int64_t m_fillFromNs = -1;
+    std::int64_t m_fillUptoNs = -1;
+    std::int64_t m_fillLowNs = -1;
     TWay m_lastWay = TWay::None;
 };
 

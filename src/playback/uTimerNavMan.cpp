@@ -38,7 +38,10 @@ TTimerNavman::TTimerNavman(QObject *owner)
     SetImages(m_images.get());
     m_timer.setInterval(kRefreshIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
-    Graph().OnOperationDone = [this] { RefreshPosition(); };
+    Graph().OnOperationDone = [this] {
+        m_stepper.OperationDone();
+        RefreshPosition();
+    };
 }
 
 TTimerNavman::~TTimerNavman()

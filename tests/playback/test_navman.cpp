@@ -1,6 +1,6 @@
 // The navigation manager on a real graph (25 fps fixture, 2 s): frame steps
-// both ways land on the exact frame (forward by a step event, backwards from
-// the decoded-frame cache after one fill), the clamps at both ends, the typed
+// both ways land on the exact frame (forward by a step event, backwards by
+// one seek and then from the decoded-frame cache it fills), the clamps at both ends, the typed
 // position, the busy guards, and what is ignored while a graph is built.
 
 #include "playback_support.h"
@@ -48,13 +48,19 @@ TEST_F(Navigation, FrameStepsLandOnTheExactFrameBothWaysAndBackStepsComeFromTheC
         EXPECT_EQ(nav.Stepper().LastWay(), TFrameStepper::TWay::Step);
     }
     EXPECT_EQ(nav.PositionText(), QStringLiteral("0:00:00:12"));
+    // The first step back is an accurate seek while the cache fills behind
+    // it; the next ones wait for the fill or find their frame kept.
     const int seeks = nav.Graph().SeekCount();
     for (int i = 11; i >= 2; --i) {
         Apply(nav.naReculeFrame);
         ASSERT_EQ(Shown(), i) << "back to " << i;
-        EXPECT_EQ(nav.Stepper().LastWay(), i == 11 ? TFrameStepper::TWay::Fill : TFrameStepper::TWay::Cache);
+        const TFrameStepper::TWay way = nav.Stepper().LastWay();
+        if (i == 11)
+            EXPECT_EQ(way, TFrameStepper::TWay::Seek);
+        else
+            EXPECT_TRUE(way == TFrameStepper::TWay::Cache || way == TFrameStepper::TWay::Fill) << "back to " << i;
     }
-    EXPECT_EQ(nav.Graph().SeekCount(), seeks) << "back-steps never seek the graph";
+    EXPECT_EQ(nav.Graph().SeekCount(), seeks + 1) << "only the first back-step seeks the graph";
     EXPECT_EQ(nav.Stepper().Cache().FillCount(), 1);
     EXPECT_EQ(nav.PositionText(), QStringLiteral("0:00:00:02"));
     // Forward again inside the cached stretch, then past the graph's frame.
