@@ -49,21 +49,28 @@ TAudioMan::~TAudioMan() = default;
 void TAudioMan::CreateActions()
 {
     TKwActionComponent::CreateActions();
-    caMute = new TCheckAction(QStringLiteral("caMute"), this);
-    naNextDecoderAudio = new TNopeAction(QStringLiteral("naNextDecoderAudio"), this);
-    naIncVolume = new TNopeAction(QStringLiteral("naIncVolume"), this);
-    naDecVolume = new TNopeAction(QStringLiteral("naDecVolume"), this);
-    iaVolume = new TIntegerAction(QStringLiteral("iaVolume"), this);
+    BindActions(true);
 }
 
 void TAudioMan::LinkActions()
 {
     TKwActionComponent::LinkActions();
-    caMute = FindAction<TCheckAction>(QStringLiteral("caMute"));
-    naNextDecoderAudio = FindAction<TNopeAction>(QStringLiteral("naNextDecoderAudio"));
-    naIncVolume = FindAction<TNopeAction>(QStringLiteral("naIncVolume"));
-    naDecVolume = FindAction<TNopeAction>(QStringLiteral("naDecVolume"));
-    iaVolume = FindAction<TIntegerAction>(QStringLiteral("iaVolume"));
+    BindActions(false);
+}
+
+void TAudioMan::BindActions(bool create)
+{
+    // One list, in creation order: made anew, or found again after a stored
+    // description was loaded.
+    const auto bind = [this, create]<typename A>(A *&action, const char *id) {
+        const QString name = QString::fromLatin1(id);
+        action = create ? new A(name, this) : FindAction<A>(name);
+    };
+    bind(caMute, "caMute");
+    bind(naNextDecoderAudio, "naNextDecoderAudio");
+    bind(naIncVolume, "naIncVolume");
+    bind(naDecVolume, "naDecVolume");
+    bind(iaVolume, "iaVolume");
 }
 
 void TAudioMan::InitActions()

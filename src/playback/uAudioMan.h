@@ -101,6 +101,8 @@ protected:
     void WndProc(TMessage &message) override;
     void CreateActions() override;
     void LinkActions() override;
+    // The actions made (`create`) or found again, from one list.
+    void BindActions(bool create);
     void InitActions() override;
     void AttachHandlers() override;
 

@@ -49,71 +49,52 @@ struct TTexts {
 void TTimerNavman::CreateActions()
 {
     TDVMan::CreateActions();
-    const auto nope = [this](const char *id) { return new TNopeAction(QString::fromLatin1(id), this); };
-    caPlay = new TCheckAction(QStringLiteral("caPlay"), this);
-    naReculeDebut = nope("naReculeDebut");
-    naReculeScene = nope("naReculeScene");
-    naReculeTrack = nope("naReculeTrack");
-    naRecule10Minutes = nope("naRecule10Minutes");
-    naReculeMinute = nope("naReculeMinute");
-    naReculeHigh = nope("naReculeHigh");
-    naRecule10Secondes = nope("naRecule10Secondes");
-    naReculeSeconde = nope("naReculeSeconde");
-    naReculeMedium = nope("naReculeMedium");
-    naRecule10Frames = nope("naRecule10Frames");
-    naReculeFrame = nope("naReculeFrame");
-    naReculeLow = nope("naReculeLow");
-    naAvanceFin = nope("naAvanceFin");
-    naAvanceScene = nope("naAvanceScene");
-    naAvanceTrack = nope("naAvanceTrack");
-    naAvance10Minutes = nope("naAvance10Minutes");
-    naAvanceMinute = nope("naAvanceMinute");
-    naAvanceHigh = nope("naAvanceHigh");
-    naAvance10Secondes = nope("naAvance10Secondes");
-    naAvanceSeconde = nope("naAvanceSeconde");
-    naAvanceMedium = nope("naAvanceMedium");
-    naAvance10Frames = nope("naAvance10Frames");
-    naAvanceFrame = nope("naAvanceFrame");
-    naAvanceLow = nope("naAvanceLow");
-    caVitesseCompatible = new TCheckAction(QStringLiteral("caVitesseCompatible"), this);
-    caSeekPrecision = new TCheckAction(QStringLiteral("caSeekPrecision"), this);
-    iaSeekPrepos = new TIntegerAction(QStringLiteral("iaSeekPrepos"), this);
-    waStrPosition = new TWidestringAction(QStringLiteral("waStrPosition"), this);
+    BindActions(true);
 }
 
 void TTimerNavman::LinkActions()
 {
     TDVMan::LinkActions();
-    const auto nope = [this](const char *id) { return FindAction<TNopeAction>(QString::fromLatin1(id)); };
-    caPlay = FindAction<TCheckAction>(QStringLiteral("caPlay"));
-    naReculeDebut = nope("naReculeDebut");
-    naReculeScene = nope("naReculeScene");
-    naReculeTrack = nope("naReculeTrack");
-    naRecule10Minutes = nope("naRecule10Minutes");
-    naReculeMinute = nope("naReculeMinute");
-    naReculeHigh = nope("naReculeHigh");
-    naRecule10Secondes = nope("naRecule10Secondes");
-    naReculeSeconde = nope("naReculeSeconde");
-    naReculeMedium = nope("naReculeMedium");
-    naRecule10Frames = nope("naRecule10Frames");
-    naReculeFrame = nope("naReculeFrame");
-    naReculeLow = nope("naReculeLow");
-    naAvanceFin = nope("naAvanceFin");
-    naAvanceScene = nope("naAvanceScene");
-    naAvanceTrack = nope("naAvanceTrack");
-    naAvance10Minutes = nope("naAvance10Minutes");
-    naAvanceMinute = nope("naAvanceMinute");
-    naAvanceHigh = nope("naAvanceHigh");
-    naAvance10Secondes = nope("naAvance10Secondes");
-    naAvanceSeconde = nope("naAvanceSeconde");
-    naAvanceMedium = nope("naAvanceMedium");
-    naAvance10Frames = nope("naAvance10Frames");
-    naAvanceFrame = nope("naAvanceFrame");
-    naAvanceLow = nope("naAvanceLow");
-    caVitesseCompatible = FindAction<TCheckAction>(QStringLiteral("caVitesseCompatible"));
-    caSeekPrecision = FindAction<TCheckAction>(QStringLiteral("caSeekPrecision"));
-    iaSeekPrepos = FindAction<TIntegerAction>(QStringLiteral("iaSeekPrepos"));
-    waStrPosition = FindAction<TWidestringAction>(QStringLiteral("waStrPosition"));
+    BindActions(false);
+}
+
+void TTimerNavman::BindActions(bool create)
+{
+    // One list, in creation order: made anew, or found again after a stored
+    // description was loaded.
+    const auto bind = [this, create]<typename A>(A *&action, const char *id) {
+        const QString name = QString::fromLatin1(id);
+        action = create ? new A(name, this) : FindAction<A>(name);
+    };
+    bind(caPlay, "caPlay");
+    bind(naReculeDebut, "naReculeDebut");
+    bind(naReculeScene, "naReculeScene");
+    bind(naReculeTrack, "naReculeTrack");
+    bind(naRecule10Minutes, "naRecule10Minutes");
+    bind(naReculeMinute, "naReculeMinute");
+    bind(naReculeHigh, "naReculeHigh");
+    bind(naRecule10Secondes, "naRecule10Secondes");
+    bind(naReculeSeconde, "naReculeSeconde");
+    bind(naReculeMedium, "naReculeMedium");
+    bind(naRecule10Frames, "naRecule10Frames");
+    bind(naReculeFrame, "naReculeFrame");
+    bind(naReculeLow, "naReculeLow");
+    bind(naAvanceFin, "naAvanceFin");
+    bind(naAvanceScene, "naAvanceScene");
+    bind(naAvanceTrack, "naAvanceTrack");
+    bind(naAvance10Minutes, "naAvance10Minutes");
+    bind(naAvanceMinute, "naAvanceMinute");
+    bind(naAvanceHigh, "naAvanceHigh");
+    bind(naAvance10Secondes, "naAvance10Secondes");
+    bind(naAvanceSeconde, "naAvanceSeconde");
+    bind(naAvanceMedium, "naAvanceMedium");
+    bind(naAvance10Frames, "naAvance10Frames");
+    bind(naAvanceFrame, "naAvanceFrame");
+    bind(naAvanceLow, "naAvanceLow");
+    bind(caVitesseCompatible, "caVitesseCompatible");
+    bind(caSeekPrecision, "caSeekPrecision");
+    bind(iaSeekPrepos, "iaSeekPrepos");
+    bind(waStrPosition, "waStrPosition");
 }
 
 void TTimerNavman::InitActions()
