@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
@@ -393,6 +394,8 @@ public:
         Spin([&] { return !m_navman.Graph().OperationBusy(); }, 20000);
         TFilterState state;
         m_navman.Graph().GetState(10000, state);
+        // The graph's report taken now, as the program's next event would.
+        m_navman.Graph().CatchUp();
     }
     TTimerNavman &Nav() { return m_navman; }
     TVideoRenderer *Renderer() { return m_builder.VideoRenderer(); }
@@ -431,10 +434,19 @@ double TimedAction(TNavPlayer &player, TCustomAbstractAction *action)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// The machine's load averages, as uptime prints them.
+QString LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
 void NavigationSteps(const QString &file)
 {
-    std::printf("\n== Frame moves of the navigation manager while paused (%s)\n",
-                qPrintable(QFileInfo(file).fileName()));
+    std::printf("\n== Frame moves of the navigation manager while paused (%s; load %s)\n",
+                qPrintable(QFileInfo(file).fileName()), qPrintable(LoadAverage()));
     TNavPlayer player;
     if (!player.Open(file)) {
         std::printf("build failed\n");
@@ -442,77 +454,126 @@ void NavigationSteps(const QString &file)
     }
     TTimerNavman &nav = player.Nav();
     TVideoRenderer *r = player.Renderer();
+    TFrameCache &cache = nav.Stepper().Cache();
     const std::int64_t frame = nav.FrameDuration();
     const std::int64_t frameNs = frame * 100;
     const auto shownFrame = [&] { return (r->LastFrameTimeNs() + frameNs / 2) / frameNs; };
-    // Into the middle of the first long group of pictures.
-    nav.SeekTo(150 * frame);
-    player.Settle();
-    std::vector<double> forward, backward;
+    const auto timedSeek = [&](std::int64_t toFrame) {
+        QElapsedTimer clock;
+        clock.start();
+        nav.SeekTo(toFrame * frame);
+        player.Settle();
+        return double(clock.nsecsElapsed()) / 1e6;
+    };
+    // Until the cache's fill has ended (ms).
+    const auto cacheReady = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        Spin([&] { return !cache.Filling() && cache.Count() > 0; }, 20000);
+        return double(clock.nsecsElapsed()) / 1e6;
+    };
+    std::vector<double> forward, backward, firsts, seeks, readies, seconds;
     int exact = 0, moves = 0;
     const auto check = [&](std::int64_t expected) {
         ++moves;
         exact += shownFrame() == expected;
     };
+    // Into the middle of the first long group of pictures.
+    nav.SeekTo(150 * frame);
+    player.Settle();
     for (int i = 0; i < 30; ++i) {
         const std::int64_t before = shownFrame();
-        forward.push_back(TimedAction(player, nav.naAvanceFrame));
+        if (s_verbose) {
+            QElapsedTimer clock;
+            clock.start();
+            nav.naAvanceFrame->Execute();
+            const double issued = double(clock.nsecsElapsed()) / 1e6;
+            Spin([&] { return r->FramesDrawn() > 0 && shownFrame() == before + 1; }, 5000);
+            const double drawn = double(clock.nsecsElapsed()) / 1e6;
+            player.Settle();
+            forward.push_back(double(clock.nsecsElapsed()) / 1e6);
+            std::printf("+1: issued %.2f ms, frame there %.2f ms, settled %.2f ms\n", issued, drawn, forward.back());
+        } else {
+            forward.push_back(TimedAction(player, nav.naAvanceFrame));
+        }
         check(before + 1);
     }
-    // The first step back decodes the group up to the frame shown once; the
-    // same frame by an accurate seek, for reference.
-    const std::int64_t at = shownFrame();
-    const double first = TimedAction(player, nav.naReculeFrame);
-    check(at - 1);
-    const std::size_t cacheBytes = nav.Stepper().Cache().Bytes();
-    const int cacheFrames = nav.Stepper().Cache().Count();
+    // The first step back, interleaved with an accurate seek to the frame it
+    // lands on (from 20 frames further, as a reference), at five places of
+    // the long group; each place is a seek outside the last one's cache.
+    std::size_t cacheBytes = 0;
+    int cacheFrames = 0;
+    for (int run = 0; run < 5; ++run) {
+        const std::int64_t at = 120 + 30 * run;
+        timedSeek(at + 20);
+        seeks.push_back(timedSeek(at - 1));
+        nav.SeekTo((at + 20) * frame);
+        player.Settle();
+        nav.SeekTo(at * frame);
+        player.Settle();
+        firsts.push_back(TimedAction(player, nav.naReculeFrame));
+        check(at - 1);
+        if (s_verbose)
+            std::printf("first step back from %lld: %.1f ms, way %d, shown %lld, fills %d, filling %d\n",
+                        (long long)at, firsts.back(), int(nav.Stepper().LastWay()), (long long)shownFrame(),
+                        cache.FillCount(), int(cache.Filling()));
+        if (run % 2 == 0) {
+            readies.push_back(cacheReady());
+        } else {
+            // The next step asked for at once waits for the fill.
+            const std::int64_t before = shownFrame();
+            seconds.push_back(TimedAction(player, nav.naReculeFrame));
+            check(before - 1);
+            cacheReady();
+        }
+        cacheBytes = cache.Bytes();
+        cacheFrames = cache.Count();
+    }
+    // Thirty steps back in a row once the cache is ready.
     for (int i = 0; i < 30; ++i) {
         const std::int64_t before = shownFrame();
         backward.push_back(TimedAction(player, nav.naReculeFrame));
         check(before - 1);
     }
-    for (int i = 0; i < 39; ++i) { // 100 moves in all
+    for (int i = 0; i < 33; ++i) { // 100 moves in all
         const std::int64_t before = shownFrame();
         TimedAction(player, i % 3 == 2 ? nav.naReculeFrame : nav.naAvanceFrame);
         check(i % 3 == 2 ? before - 1 : before + 1);
     }
-    std::vector<double> seeks;
-    for (int i = 0; i < kRuns; ++i) {
-        const std::int64_t target = (at - 1) * frameNs + frameNs / 4;
-        nav.Graph().SeekNanoseconds(target + 20 * frameNs);
-        player.Settle();
-        QElapsedTimer clock;
-        clock.start();
-        nav.Graph().SeekNanoseconds(target);
-        player.Settle();
-        seeks.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
     const double seek = Median(seeks);
     std::printf("+1 frame: median %6.1f ms  max %6.1f ms  (targets 3 / 30)\n", Median(forward), Max(forward));
-    std::printf("-1 frame, first (cache fill): %6.1f ms; accurate seek to it: median %6.1f ms  (ratio %.2f; "
-                "target <= 1.00)\n",
-                first, seek, first / seek);
-    std::printf("-1 frame, 30 in a row: median %6.1f ms  max %6.1f ms  (targets 20 / 60)\n", Median(backward),
-                Max(backward));
+    std::printf("-1 frame, first: median %6.1f ms; accurate seek to the same frame: median %6.1f ms  (ratio %.2f; "
+                "target <= 1.00; 5 runs interleaved)\n",
+                Median(firsts), seek, Median(firsts) / seek);
+    std::printf("cache filled in the background: ready %6.1f ms after the first step (median of %zu); "
+                "a second step asked for at once: %6.1f ms (median of %zu)\n",
+                Median(readies), readies.size(), Median(seconds), seconds.size());
+    std::printf("-1 frame, 30 in a row once the cache is ready: median %6.1f ms  max %6.1f ms  (targets 20 / 60)\n",
+                Median(backward), Max(backward));
     std::printf("cache: %d frames, %.1f MiB (limit %.0f MiB)\n", cacheFrames, double(cacheBytes) / 1048576.0,
-                double(nav.Stepper().Cache().LimitBytes()) / 1048576.0);
+                double(cache.LimitBytes()) / 1048576.0);
     std::printf("moves landing exactly on the requested frame: %d of %d\n", exact, moves);
 
     // A slider dragged: 50 targets in one second; the picture of the last one
-    // is measured from the moment it was asked for.
-    std::vector<double> drags;
-    for (int run = 0; run < 3; ++run) {
+    // is measured from the moment it was asked for, against an accurate seek
+    // to the same frame measured just before (interleaved).
+    std::vector<double> drags, dragSeeks;
+    for (int run = 0; run < 4; ++run) {
         // The clip has 900 frames: both starts keep the 50 targets inside it.
         const std::int64_t from = (run % 2 ? 500 : 100) * frame;
+        const std::int64_t lastFrame = from / frame + 49 * 7;
+        timedSeek(lastFrame - 40);
+        dragSeeks.push_back(timedSeek(lastFrame));
+        nav.SeekTo(from - 30 * frame);
+        player.Settle();
         QElapsedTimer clock;
         std::int64_t last = 0;
         for (int i = 0; i < 50; ++i) {
             last = from + i * 7 * frame;
-            nav.SeekTo(last);
             clock.start();
+            nav.SeekTo(last);
             Spin([] { return false; }, 20);
         }
-        clock.restart();
         player.Settle();
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         if (shownFrame() != last / frame)
@@ -520,9 +581,11 @@ void NavigationSteps(const QString &file)
                         (long long)(last / frame));
         drags.push_back(ms);
     }
-    std::printf("slider drag, 50 targets in 1 s: last picture %6.1f ms after the last target (median of 3; "
-                "target <= one accurate seek, %.1f ms)\n",
-                Median(drags), seek);
+    std::printf("slider drag, 50 targets in 1 s: last picture %6.1f ms after the last target was asked for; "
+                "accurate seek to that frame %6.1f ms (medians of 4 interleaved; ratio %.2f, target <= 1.00; "
+                "%d seeks cut off)\n",
+                Median(drags), Median(dragSeeks), Median(drags) / Median(dragSeeks), nav.Graph().CutOffCount());
+    std::printf("load at the end: %s\n", qPrintable(LoadAverage()));
 }
 
 struct TThroughput {
