@@ -1,7 +1,13 @@
 #include "uGLVideoSurface.h"
 
 #include <QDebug>
+#include <QExposeEvent>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QPainter>
+#include <QRegion>
+#include <QWindow>
 
 #include <cmath>
 #include <vector>
@@ -106,17 +112,63 @@ std::unique_ptr<QOpenGLShaderProgram> BuildProgram(const char *fragment)
 
 } // namespace
 
-TGLVideoSurface::TGLVideoSurface(QWidget *parent) : QOpenGLWidget(parent) {}
+// The child window the scene is drawn into.  It takes no input, so clicks
+// and the pointer's shape belong to the widgets under it.
+class TGLVideoSurface::TWindow : public QWindow {
+public:
+    std::function<void()> OnPaint;
+
+    TWindow()
+    {
+        setSurfaceType(QSurface::OpenGLSurface);
+        setFlag(Qt::WindowTransparentForInput);
+    }
+
+protected:
+    void exposeEvent(QExposeEvent *) override
+    {
+        if (isExposed() && OnPaint)
+            OnPaint();
+    }
+    void resizeEvent(QResizeEvent *) override { requestUpdate(); }
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest) {
+            if (OnPaint)
+                OnPaint();
+            return true;
+        }
+        return QWindow::event(event);
+    }
+};
+
+TGLVideoSurface::TGLVideoSurface(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_window = new TWindow;
+    // Its own name: a child window without one is named after the program,
+    // like the program's windows.
+    m_window->setTitle(QStringLiteral("Video picture"));
+    m_window->OnPaint = [this] { Present(); };
+    m_container = QWidget::createWindowContainer(m_window, this);
+    m_container->setObjectName(QStringLiteral("VideoSurfaceWindow"));
+    m_container->setFocusPolicy(Qt::NoFocus);
+    // Mouse events go to this widget and on to the video control, as they
+    // would without the child window.
+    m_container->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_container->hide();
+}
 
 TGLVideoSurface::~TGLVideoSurface()
 {
-    if (context()) {
-        // The base class destroys the context after this object has stopped
-        // being a TGLVideoSurface; its going must not call back in here.
-        disconnect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TGLVideoSurface::ContextGoing);
-        makeCurrent();
-        ReleaseGL();
-        doneCurrent();
+    // The container deletes the window after this object has stopped being
+    // a TGLVideoSurface: nothing may call back in here any more.
+    m_window->OnPaint = nullptr;
+    if (m_context) {
+        if (m_context->makeCurrent(m_offscreen ? static_cast<QSurface *>(m_offscreen.get()) : m_window))
+            ReleaseGL();
+        m_context->doneCurrent();
+        m_context.reset();
     }
 }
 
@@ -135,34 +187,119 @@ void TGLVideoSurface::ReleaseGL()
     m_inlayKey = 0;
 }
 
-void TGLVideoSurface::ContextGoing()
+bool TGLVideoSurface::MakeCurrent(QSurface *surface)
 {
-    makeCurrent();
-    ReleaseGL();
-    doneCurrent();
-}
-
-void TGLVideoSurface::initializeGL()
-{
-    // Moving to another top-level window gives a new context: everything is
-    // made again in it.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TGLVideoSurface::ContextGoing,
-            Qt::UniqueConnection);
+    if (m_context)
+        return m_ready && m_context->makeCurrent(surface);
+    if (m_contextTried)
+        return false;
+    m_contextTried = true;
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(m_window->requestedFormat());
+    if (!context->create() || !context->makeCurrent(surface)) {
+        qWarning() << "Video surface: no OpenGL context can be made";
+        return false;
+    }
+    m_context = std::move(context);
     initializeOpenGLFunctions();
-    QOpenGLContext *gl = context();
-    m_unpackRowLength = !gl->isOpenGLES() || gl->format().majorVersion() >= 3 ||
-                        gl->hasExtension(QByteArrayLiteral("GL_EXT_unpack_subimage"));
+    m_unpackRowLength = !m_context->isOpenGLES() || m_context->format().majorVersion() >= 3 ||
+                        m_context->hasExtension(QByteArrayLiteral("GL_EXT_unpack_subimage"));
     m_yuvProgram = BuildProgram(kYuvFragmentShader);
     m_inlayProgram = BuildProgram(kInlayFragmentShader);
     m_ready = m_yuvProgram && m_inlayProgram;
     m_frameDirty = true;
+    return m_ready;
+}
+
+bool TGLVideoSurface::Ready()
+{
+    if (!m_contextTried) {
+        // An off-screen surface stands in until the window exists.
+        if (!m_window->handle() && !m_offscreen) {
+            m_offscreen = std::make_unique<QOffscreenSurface>();
+            m_offscreen->setFormat(m_window->requestedFormat());
+            m_offscreen->create();
+        }
+        MakeCurrent(m_window->handle() ? static_cast<QSurface *>(m_window) : m_offscreen.get());
+    }
+    return m_ready;
+}
+
+void TGLVideoSurface::UpdateWindow()
+{
+    const bool show = isVisible() && Scene().ShowPicture && Ready();
+    if (show != m_container->isVisible())
+        m_container->setVisible(show);
+    if (!show) {
+        update();
+        return;
+    }
+    // Widgets laid over the surface (the full-screen banner) are cut out of
+    // the child window, which would otherwise cover them.
+    QRegion uncovered(rect());
+    if (const QWidget *parent = parentWidget()) {
+        bool above = false;
+        for (const QObject *child : parent->children()) {
+            const auto *sibling = qobject_cast<const QWidget *>(child);
+            if (sibling == this)
+                above = true;
+            else if (above && sibling && sibling->isVisible() && !sibling->isWindow())
+                uncovered -= sibling->geometry().translated(-pos());
+        }
+    }
+    const QRegion mask = uncovered == QRegion(rect()) ? QRegion() : uncovered;
+    if (mask != m_window->mask())
+        m_window->setMask(mask);
 }
 
 void TGLVideoSurface::Changed(bool frameChanged)
 {
     if (frameChanged)
         m_frameDirty = true;
-    update();
+    UpdateWindow();
+    if (m_container->isVisible())
+        m_window->requestUpdate();
+}
+
+void TGLVideoSurface::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    UpdateWindow();
+}
+
+void TGLVideoSurface::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_container->setGeometry(rect());
+    UpdateWindow();
+}
+
+void TGLVideoSurface::paintEvent(QPaintEvent *)
+{
+    // Under the child window nothing of this widget is seen; a widget laid
+    // over it may have come or gone.
+    if (m_container->isVisible()) {
+        UpdateWindow();
+        return;
+    }
+    CountPaint();
+    const TVideoScene &scene = Scene();
+    QPainter painter(this);
+    painter.fillRect(rect(), scene.ControlColor);
+    if (scene.BorderRect != scene.PictureRect)
+        painter.fillRect(scene.BorderRect, scene.BorderColor);
+    painter.fillRect(scene.PictureRect, scene.ShowPicture ? QColor(Qt::black) : scene.ControlColor);
+}
+
+void TGLVideoSurface::Present()
+{
+    if (!m_window->isExposed() || !MakeCurrent(m_window))
+        return;
+    const qreal ratio = m_window->devicePixelRatio();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_context->defaultFramebufferObject());
+    glViewport(0, 0, int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
+    Draw();
+    m_context->swapBuffers(m_window);
 }
 
 void TGLVideoSurface::UploadPlane(TTexture &texture, GLenum format, int bytesPerPixel, int width, int height,
@@ -305,7 +442,7 @@ void TGLVideoSurface::DrawQuad(QOpenGLShaderProgram &program, const QRect &rect,
     program.disableAttributeArray(1);
 }
 
-void TGLVideoSurface::paintGL()
+void TGLVideoSurface::Draw()
 {
     CountPaint();
     const TVideoScene &scene = Scene();
@@ -381,7 +518,26 @@ void TGLVideoSurface::paintGL()
 
 QImage TGLVideoSurface::Grab()
 {
-    return grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = devicePixelRatioF();
+    const QSize device(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
+    if (device.isEmpty() || !Ready())
+        return {};
+    if (!m_offscreen) {
+        m_offscreen = std::make_unique<QOffscreenSurface>();
+        m_offscreen->setFormat(m_context->format());
+        m_offscreen->create();
+    }
+    if (!MakeCurrent(m_offscreen.get()))
+        return {};
+    QOpenGLFramebufferObject buffer(device);
+    if (!buffer.bind())
+        return {};
+    glViewport(0, 0, device.width(), device.height());
+    Draw();
+    buffer.release();
+    QImage image = buffer.toImage().convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    return image;
 }
 
 } // namespace dd
