@@ -42,6 +42,8 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 #include <QUrl>
 #include <exception>
@@ -151,6 +153,7 @@ void TMainForm::CreateComponents()
     navman->NoTimecodeStr = QStringLiteral("  -  ");
     navman->SetGraphEdit(true);
     navman->SetNavBar(NavBar);
+    NavBar->CurrentEdit->installEventFilter(this);
 
     gp = new TQuorlaPreferences(this);
     gp->setObjectName(QStringLiteral("gp"));
@@ -530,6 +533,30 @@ void TMainForm::showEvent(QShowEvent *event)
         if (am)
             am->Switches().ReadCommandLineOnce();
     });
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The navigation's shortcuts (Ctrl+Left/Right, Ctrl+Home/End, ...) reach
+    // it while the position edit has the focus, as the window's shortcuts
+    // come before a control's own keys; the edit would otherwise take them to
+    // move its cursor.  Navigating leaves the typed text as Enter does: the
+    // focus moves on, and the edit shows the position again.
+    if (event->type() == QEvent::ShortcutOverride && NavBar && watched == NavBar->CurrentEdit && navman) {
+        const QKeySequence key(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (const QAction *action : navman->Actions()) {
+            if (!action->isEnabled() || !action->shortcuts().contains(key))
+                continue;
+            QLineEdit *edit = NavBar->CurrentEdit;
+            QWidget *next = edit->nextInFocusChain();
+            if (next && next != edit)
+                next->setFocus(Qt::TabFocusReason);
+            else
+                edit->clearFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TMainForm::paintEvent(QPaintEvent *event)

@@ -491,6 +491,18 @@ TEST_F(MainProgram, TheNavigationBarPlaysStepsAndGoesToATypedPosition)
     ASSERT_TRUE(typePosition("0:00:00:00")) << x.LastError().toStdString();
     EXPECT_TRUE(WaitUntil([&] { return DifferentPixels(x.Grab(*window, video), first) < same; }, kStartMs))
         << "not back at the first picture";
+
+    // With the focus in the edit, Ctrl+Right still steps a frame rather than
+    // moving the edit's cursor, and the focus moves on: the edit, its caret
+    // gone, shows the new position.
+    ASSERT_TRUE(x.WaitForStable(*window, video, 1000, kStartMs));
+    const QImage beforeStep = x.Grab(*window, video);
+    ASSERT_TRUE(x.Click(*window, edit.center()));
+    ASSERT_TRUE(x.PressKey(QStringLiteral("Ctrl+Right")));
+    EXPECT_TRUE(WaitUntil([&] { return DifferentPixels(x.Grab(*window, video), beforeStep) > 100; }, kStartMs))
+        << "Ctrl+Right in the edit did not step";
+    EXPECT_TRUE(x.WaitForStable(*window, edit, 1500, kStartMs)) << "the caret still blinks in the edit";
+    EXPECT_GT(DifferentPixels(x.Grab(*window, edit), atStart), 20) << "the edit does not show the new position";
     ASSERT_TRUE(run.Signal(SIGTERM));
     ASSERT_TRUE(run.WaitForExit(kExitMs));
     EXPECT_EQ(run.ExitCode(), 0) << run.StandardError().toStdString();
