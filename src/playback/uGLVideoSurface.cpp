@@ -10,6 +10,9 @@
 #include <QWindow>
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #ifndef GL_UNPACK_ROW_LENGTH
@@ -37,13 +40,15 @@ void main()
 }
 )";
 
-// Y, U and V planes (I420), or Y and interleaved UV planes (NV12, the second
-// texture holding U in its luminance and V in its alpha).  The colours are
-// computed with the framework's own 8-bit arithmetic (the one the raster
-// output's converter uses): the samples as signed bytes around 128, each
-// widened by repeating its byte, multiplied by the matrix in 1/256 steps and
-// floored, saturated to a signed byte.  Both surfaces then show the same
-// colours to the level.
+// The Y plane, and the U and V planes interleaved in one two-channel texture
+// (U in its luminance, V in its alpha; NV12 comes so, I420 is interleaved on
+// upload): two texture reads a pixel rather than three, and on a software
+// renderer the reads are most of the cost.  The colours are computed with
+// the framework's own 8-bit arithmetic (the one the raster output's
+// converter uses): the samples as signed bytes around 128, each widened by
+// repeating its byte, multiplied by the matrix in 1/256 steps and floored,
+// saturated to a signed byte.  Both surfaces then show the same colours to
+// the level.
 const char *const kYuvFragmentShader = R"(
 #ifdef GL_ES
 #ifdef GL_FRAGMENT_PRECISION_HIGH
@@ -54,9 +59,7 @@ precision mediump float;
 #endif
 varying vec2 v_texCoord;
 uniform sampler2D u_planeY;
-uniform sampler2D u_planeU;
-uniform sampler2D u_planeV;
-uniform float u_nv12;
+uniform sampler2D u_planeUV;
 uniform vec2 u_chromaScale;
 // Luma gain; V into red; U and V into green; U into blue (x 256).
 uniform float u_gainY;
@@ -70,11 +73,9 @@ float Product(float widened, float coefficient)
 }
 void main()
 {
-    vec2 chroma = v_texCoord * u_chromaScale;
     float y = texture2D(u_planeY, v_texCoord).r;
-    vec4 u = texture2D(u_planeU, chroma);
-    float v = texture2D(u_planeV, chroma).r;
-    vec3 t = floor(vec3(y, u.r, mix(v, u.a, u_nv12)) * 255.0 + 0.5) - 128.0;
+    vec4 uv = texture2D(u_planeUV, v_texCoord * u_chromaScale);
+    vec3 t = floor(vec3(y, uv.r, uv.a) * 255.0 + 0.5) - 128.0;
     vec3 w = t * 257.0 + step(t, vec3(-0.5)) * 256.0;
     float luma = Product(w.x, u_gainY);
     vec3 rgb = vec3(luma + Product(w.z, u_vToR),
@@ -174,7 +175,7 @@ TGLVideoSurface::~TGLVideoSurface()
 
 void TGLVideoSurface::ReleaseGL()
 {
-    for (TTexture *texture : {&m_planes[0], &m_planes[1], &m_planes[2], &m_inlayTexture}) {
+    for (TTexture *texture : {&m_planes[0], &m_planes[1], &m_inlayTexture}) {
         if (texture->Id)
             glDeleteTextures(1, &texture->Id);
         *texture = TTexture{};
@@ -185,6 +186,7 @@ void TGLVideoSurface::ReleaseGL()
     m_frameUploaded = false;
     m_frameDirty = true;
     m_inlayKey = 0;
+    m_lumaFilter = GL_LINEAR;
 }
 
 bool TGLVideoSurface::MakeCurrent(QSurface *surface)
@@ -354,20 +356,43 @@ bool TGLVideoSurface::UploadFrame()
     if (!mapped)
         return false;
     GstVideoFrame *frame = mapped.Get();
-    m_nv12 = format == GST_VIDEO_FORMAT_NV12;
     const int width = GST_VIDEO_FRAME_WIDTH(frame);
     const int height = GST_VIDEO_FRAME_HEIGHT(frame);
     const int chromaWidth = GST_VIDEO_FRAME_COMP_WIDTH(frame, 1);
     const int chromaHeight = GST_VIDEO_FRAME_COMP_HEIGHT(frame, 1);
     UploadPlane(m_planes[0], GL_LUMINANCE, 1, width, height, GST_VIDEO_FRAME_PLANE_DATA(frame, 0),
                 GST_VIDEO_FRAME_PLANE_STRIDE(frame, 0));
-    if (m_nv12) {
+    if (format == GST_VIDEO_FORMAT_NV12) {
         UploadPlane(m_planes[1], GL_LUMINANCE_ALPHA, 2, chromaWidth, chromaHeight,
                     GST_VIDEO_FRAME_PLANE_DATA(frame, 1), GST_VIDEO_FRAME_PLANE_STRIDE(frame, 1));
     } else {
-        for (int plane : {1, 2})
-            UploadPlane(m_planes[plane], GL_LUMINANCE, 1, chromaWidth, chromaHeight,
-                        GST_VIDEO_FRAME_PLANE_DATA(frame, plane), GST_VIDEO_FRAME_PLANE_STRIDE(frame, plane));
+        // U and V interleaved, as NV12 has them: one texture read for both.
+        m_chroma.resize(std::size_t(chromaWidth) * std::size_t(chromaHeight) * 2);
+        const auto *uPlane = static_cast<const unsigned char *>(GST_VIDEO_FRAME_PLANE_DATA(frame, 1));
+        const auto *vPlane = static_cast<const unsigned char *>(GST_VIDEO_FRAME_PLANE_DATA(frame, 2));
+        const int uStride = GST_VIDEO_FRAME_PLANE_STRIDE(frame, 1);
+        const int vStride = GST_VIDEO_FRAME_PLANE_STRIDE(frame, 2);
+        unsigned char *out = m_chroma.data();
+        for (int row = 0; row < chromaHeight; ++row) {
+            const unsigned char *u = uPlane + std::ptrdiff_t(row) * uStride;
+            const unsigned char *v = vPlane + std::ptrdiff_t(row) * vStride;
+            int x = 0;
+#if defined(__SSE2__)
+            for (; x + 16 <= chromaWidth; x += 16) {
+                const __m128i us = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + x));
+                const __m128i vs = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + x));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * x), _mm_unpacklo_epi8(us, vs));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * x + 16), _mm_unpackhi_epi8(us, vs));
+            }
+#endif
+            for (; x < chromaWidth; ++x) {
+                out[2 * x] = u[x];
+                out[2 * x + 1] = v[x];
+            }
+            out += 2 * chromaWidth;
+        }
+        UploadPlane(m_planes[1], GL_LUMINANCE_ALPHA, 2, chromaWidth, chromaHeight, m_chroma.data(),
+                    2 * chromaWidth);
     }
     // Chroma sample i covers luma samples 2i and 2i + 1: an odd picture's
     // last chroma sample covers one luma sample only.
@@ -392,6 +417,7 @@ bool TGLVideoSurface::UploadFrame()
     m_coefficients[2] = fixed(-2 * kb * (1 - kb) / kg * chromaGain);
     m_coefficients[3] = fixed(-2 * kr * (1 - kr) / kg * chromaGain);
     m_coefficients[4] = fixed(2 * (1 - kb) * chromaGain);
+    m_frameSize = QSize(width, height);
     m_frameUploaded = true;
     return true;
 }
@@ -471,16 +497,23 @@ void TGLVideoSurface::Draw()
         return;
 
     m_yuvProgram->bind();
-    for (int plane = 0; plane < 3; ++plane) {
-        glActiveTexture(GL_TEXTURE0 + GLenum(plane));
-        // NV12 has no third plane: the second stands in (its value is not
-        // used).
-        glBindTexture(GL_TEXTURE_2D, m_planes[m_nv12 && plane == 2 ? 1 : plane].Id);
+    // Shown at its own size, every pixel lies on a luma sample's centre:
+    // the nearest sample is the same colour and costs much less to read.
+    const qreal ratio = devicePixelRatioF();
+    const bool native = QSize(int(std::lround(image.width() * ratio)), int(std::lround(image.height() * ratio))) ==
+                        m_frameSize;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_planes[0].Id);
+    const GLint lumaFilter = native ? GL_NEAREST : GL_LINEAR;
+    if (m_lumaFilter != lumaFilter) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, lumaFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, lumaFilter);
+        m_lumaFilter = lumaFilter;
     }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_planes[1].Id);
     m_yuvProgram->setUniformValue("u_planeY", 0);
-    m_yuvProgram->setUniformValue("u_planeU", 1);
-    m_yuvProgram->setUniformValue("u_planeV", 2);
-    m_yuvProgram->setUniformValue("u_nv12", m_nv12 ? 1.0f : 0.0f);
+    m_yuvProgram->setUniformValue("u_planeUV", 1);
     m_yuvProgram->setUniformValue("u_chromaScale", m_chromaScale[0], m_chromaScale[1]);
     m_yuvProgram->setUniformValue("u_gainY", m_coefficients[0]);
     m_yuvProgram->setUniformValue("u_vToR", m_coefficients[1]);

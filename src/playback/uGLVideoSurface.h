@@ -1,7 +1,7 @@
 #pragma once
 // TGLVideoSurface: the video surface drawn with OpenGL 2.0 / OpenGL ES 2.0.
-// Frames come as I420 (three one-channel textures) or NV12 (a one-channel
-// and a two-channel texture) at their native size; the planes are uploaded
+// Frames come as I420 or NV12 at their native size and become a one-channel
+// texture of Y and a two-channel texture of U and V; the planes are uploaded
 // with their strides and converted by a shader with the frame's colour
 // matrix (BT.601 for SD and DV, BT.709 for HD, as the caps say) and range,
 // in the same fixed-point steps as the framework's converter that feeds the
@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -95,11 +96,14 @@ private:
     bool m_unpackRowLength = false;
     std::unique_ptr<QOpenGLShaderProgram> m_yuvProgram;
     std::unique_ptr<QOpenGLShaderProgram> m_inlayProgram;
-    TTexture m_planes[3];
+    // Y, and U with V interleaved.
+    TTexture m_planes[2];
+    std::vector<unsigned char> m_chroma; // I420's U and V interleaved
     TTexture m_inlayTexture;
     bool m_frameDirty = false;
     bool m_frameUploaded = false;
-    bool m_nv12 = false;
+    QSize m_frameSize;
+    GLint m_lumaFilter = GL_LINEAR;
     // The colour conversion of the uploaded frame: luma gain, V into red, U
     // and V into green, U into blue, in 1/256 steps.
     float m_coefficients[5] = {};
