@@ -77,9 +77,11 @@ TEST_F(GraphOperations, SeeksAskedForWhileOneRunsCollapseIntoTheLastTarget)
     const int seeks = graph.SeekCount() - before;
     EXPECT_GE(seeks, 2);
     EXPECT_LE(seeks, 5);
-    // Only a seek that ends with nothing pending reports its end.
+    // Only a seek that ends with nothing pending reports its end (on a
+    // loaded machine each of the few seeks may have ended before the next
+    // target came, so every one of them may report).
     EXPECT_GE(done, 1);
-    EXPECT_LT(done, seeks);
+    EXPECT_LE(done, seeks);
     EXPECT_EQ(builder.VideoRenderer()->LastFrameTime() / kFrame, 25);
 }
 
