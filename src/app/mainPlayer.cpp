@@ -345,6 +345,17 @@ TMainForm::~TMainForm()
     // controls they use.
     // Each pointer is cleared before its manager goes, so a handler that
     // runs during a destruction sees no manager rather than a dying one.
+    // A scan still running reports to the box while it is destroyed (the
+    // box waits for its thread and lets the reports run): they no longer
+    // reach the window.
+    if (box) {
+        box->OnOpenStart = nullptr;
+        box->OnOpenEnd = nullptr;
+        box->OnOpenFolderFound = nullptr;
+        box->OnOpenFileFound = nullptr;
+        box->OnListCountChange = nullptr;
+        box->naVider->OnAfterApply = nullptr;
+    }
     DeleteManager(box);
     DeleteManager(audman);
     DeleteManager(al);
