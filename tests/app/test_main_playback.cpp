@@ -24,12 +24,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
-#include <QThread>
 #include <gtest/gtest.h>
+
+#include "support/wait_until.h"
 
 using namespace dd;
 
@@ -39,15 +39,7 @@ constexpr int kBuildMs = 30000;
 
 bool WaitUntil(const std::function<bool()> &done, int timeoutMs = kBuildMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    return test::WaitUntil(done, timeoutMs);
 }
 
 class MainPlayback : public ::testing::Test {

@@ -23,10 +23,13 @@
 #include <gtest/gtest.h>
 
 #include "support/scoped_hive.h"
+#include "support/wait_until.h"
 
 using namespace dd;
 
 namespace {
+
+using test::WaitUntil;
 
 class GraphBuild : public ::testing::Test {
 protected:
@@ -62,20 +65,6 @@ protected:
         thread.reset();
         navman->Stop();
         builder->ResetGraph();
-    }
-
-    // Runs the main thread's events until `done` or `timeoutMs`.
-    static bool WaitUntil(const std::function<bool()> &done, int timeoutMs)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > timeoutMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(2);
-        }
-        return true;
     }
 
     int Build(const char *fixture, int timeoutMs = 20000)

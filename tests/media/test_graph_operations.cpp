@@ -9,28 +9,16 @@
 #include "uGraphBuilder.h"
 #include "uVideoRenderer.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <limits>
+
+#include "support/wait_until.h"
 
 using namespace dd;
 
 namespace {
 
-bool WaitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using test::WaitUntil;
 
 class GraphOperations : public ::testing::Test {
 protected:

@@ -3,8 +3,6 @@
 #include "uNotifierBase.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <cstdint>
 #include <functional>
@@ -101,19 +99,6 @@ TGstRef<GstSample> GradientFrame(GstVideoFormat format, int width, int height, i
             return std::pair<std::uint8_t, std::uint8_t>{std::uint8_t(70 + cy * 110 / chromaHeight),
                                                          std::uint8_t(190 - cx * 120 / chromaWidth)};
         });
-}
-
-bool WaitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 TTestPlayer::TTestPlayer()

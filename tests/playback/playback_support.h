@@ -11,6 +11,8 @@
 #include "uTimerNavMan.h"
 #include "uVideoRenderer.h"
 
+#include "support/wait_until.h"
+
 #include <gst/video/video.h>
 
 #include <QString>
@@ -28,9 +30,6 @@ TGstRef<GstSample> SplitFrame(GstVideoFormat format, int width, int height, int 
 
 // Smooth gradients in luma and both chroma planes (I420 or NV12).
 TGstRef<GstSample> GradientFrame(GstVideoFormat format, int width, int height, int padding);
-
-// Runs the main thread's events until `done` or `timeoutMs`.
-bool WaitUntil(const std::function<bool()> &done, int timeoutMs);
 
 class TTestPlayer {
 public:
