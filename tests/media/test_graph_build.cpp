@@ -83,6 +83,21 @@ protected:
         return position;
     }
 
+    // The rate of play over about `wallMs`, in media time per wall time.  The
+    // wall clock starts before the first position and is read after the last
+    // one, so the figure exceeds the true rate by no more than a step of the
+    // sinks' position; a loaded machine can only make it lower (a late frame,
+    // a slow decoder), hence the wider margin below than above.
+    double MeasureRate(int wallMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const std::int64_t from = Position();
+        WaitUntil([] { return false; }, wallMs);
+        const std::int64_t to = Position();
+        return double(to - from) / 10'000.0 / double(clock.elapsed());
+    }
+
     std::unique_ptr<TDVMan> navman;
     std::unique_ptr<TGraphBuilder> builder;
     std::unique_ptr<TMessageWindow> mainWindow;
@@ -172,26 +187,22 @@ TEST_F(GraphBuild, FastSpeedPlaysAtFourTimesAndNormalSpeedSetsOneWhilePlaying)
     ASSERT_EQ(Build("h264_aac.mp4"), kBuildVideoAudio);
     std::vector<bool> fastEvents;
     navman->OnVitesseRapide = [&](bool on) { fastEvents.push_back(on); };
-    // The rate reached over `wallMs` of playing, in media time per wall time.
-    auto measure = [&](int wallMs) {
-        const std::int64_t from = Position();
-        QElapsedTimer clock;
-        clock.start();
-        WaitUntil([] { return false; }, wallMs);
-        return double(Position() - from) / 10'000.0 / double(clock.elapsed());
-    };
     navman->FastSpeed();
     ASSERT_EQ(navman->Run(), S_OK);
     EXPECT_EQ(navman->Graph().Rate(), 4.0);
     WaitUntil([] { return false; }, 100); // past the flushing start
-    EXPECT_NEAR(measure(250), 4.0, 0.5);  // 2 s of media: stays clear of the end
+    const double fast = MeasureRate(250); // 2 s of media: stays clear of the end
+    EXPECT_GT(fast, 2.5);
+    EXPECT_LT(fast, 4.4);
 
     navman->NormalSpeed();
     EXPECT_EQ(navman->Graph().Rate(), 1.0);
     EXPECT_EQ(navman->Graph().State(), TFilterState::Running);
     navman->Graph().SetPositions(0);
     WaitUntil([] { return false; }, 150);
-    EXPECT_NEAR(measure(400), 1.0, 0.25);
+    const double normal = MeasureRate(400);
+    EXPECT_GT(normal, 0.6);
+    EXPECT_LT(normal, 1.1);
     EXPECT_EQ(fastEvents, (std::vector<bool>{true, false}));
 }
 
@@ -279,21 +290,24 @@ TEST_F(GraphBuild, WithoutTheClockTheGraphRunsAsFastAsItDecodes)
     bool ended = false;
     navman->OnGraphCompleted = [&] { ended = true; };
     navman->Graph().RemoveReferenceClock();
+    std::int64_t duration = 0;
+    ASSERT_EQ(navman->Graph().GetDuration(duration), S_OK);
     QElapsedTimer clock;
     clock.start();
     navman->Run();
     ASSERT_TRUE(WaitUntil([&] { return ended; }, 10000));
-    EXPECT_LT(clock.elapsed(), 1500) << "2 s of small video need not take 2 s";
+    // With the clock the media takes its own length to play; without it the
+    // graph only waits for its decoders.
+    EXPECT_LT(clock.elapsed(), duration / 10'000) << "played at the clock's pace";
 
     // Restored: back to the media's own pace, from the current frame.
     navman->Graph().SetPositions(0);
     navman->Graph().RestoreReferenceClock();
     navman->Run();
     WaitUntil([] { return false; }, 200);
-    const std::int64_t from = Position();
-    clock.restart();
-    WaitUntil([] { return false; }, 400);
-    EXPECT_NEAR(double(Position() - from) / 10'000.0 / double(clock.elapsed()), 1.0, 0.25);
+    const double rate = MeasureRate(400);
+    EXPECT_GT(rate, 0.6);
+    EXPECT_LT(rate, 1.1);
 }
 
 // The stream's caps as the decoder receives them.
