@@ -6,51 +6,20 @@
 //
 //   bench_catalogue [ROWS]
 
-#include "uBaseCommon.h"
-#include "uCatalogueDb.h"
+#include "catalogue_bench_support.h"
 #include "uKwFileBox.h"
 #include "uTableSource.h"
-#include "uVideoFichier.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 using namespace dd;
 
-namespace {
-
-// A listing of the size exiftool prints for a small MP4 (about 3 KB).
-QStringList SampleExif(int i)
-{
-    QStringList lines;
-    for (int k = 0; k < 70; ++k)
-        lines << QStringLiteral("Tag Number %1 Of The Listing     : value %2 of file %3").arg(k).arg(k * 7).arg(i);
-    lines << QStringLiteral("Image Width                     : 1920")
-          << QStringLiteral("Image Height                    : 1080");
-    return lines;
-}
-
-double MedianMs(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-} // namespace
+using bench::MedianMs;
 
 int main(int argc, char **argv)
 {
@@ -66,29 +35,16 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QElapsedTimer fill;
-    fill.start();
     static const char *const words[] = {"vacances", "mariage", "Noel", "plage", "montagne", "anniversaire",
                                         "concert", "jardin", "Paris", "Lyon", "famille", "ski"};
     QRandomGenerator random(42);
-    {
-        TSqliteTransaction transaction(*common.Db());
-        for (int i = 0; i < rows; ++i) {
-            TVideoFichier record;
-            const QString word = QString::fromLatin1(words[random.bounded(12)]);
-            record.Folder = QStringLiteral("/home/user/Videos/%1/%2/").arg(2000 + i % 25).arg(word);
-            record.ListName = QStringLiteral("%1_%2.mp4").arg(word).arg(random.bounded(1000000), 6, 10, QLatin1Char('0'));
-            record.Extension = QStringLiteral(".mp4");
-            record.Caption = record.Folder + record.ListName;
-            record.Listed = 1;
-            record.Width = 1920;
-            record.Height = 1080;
-            record.Exif = SampleExif(i);
-            record.Insert();
-        }
-        transaction.Commit();
-    }
-    std::printf("catalogue of %d rows filled in %.1f s\n", rows, fill.elapsed() / 1000.0);
+    bench::FillCatalogue(common, rows, [&](int i, TVideoFichier &record) {
+        const QString word = QString::fromLatin1(words[random.bounded(12)]);
+        record.Folder = QStringLiteral("/home/user/Videos/%1/%2/").arg(2000 + i % 25).arg(word);
+        record.ListName = QStringLiteral("%1_%2.mp4").arg(word).arg(random.bounded(1000000), 6, 10, QLatin1Char('0'));
+        record.Width = 1920;
+        record.Height = 1080;
+    });
 
     TKwFileBox box;
     box.CreateNew();

@@ -10,13 +10,11 @@
 //
 //   bench_tileview [ROWS]
 
-#include "uBaseCommon.h"
+#include "catalogue_bench_support.h"
 #include "uBlocsFrame.h"
-#include "uCatalogueDb.h"
 #include "uKwFileBox.h"
 #include "uSRFichierBloc.h"
 #include "uTableSource.h"
-#include "uVideoFichier.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,36 +25,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 using namespace dd;
 
 namespace {
 
-QStringList SampleExif(int i)
-{
-    QStringList lines;
-    for (int k = 0; k < 70; ++k)
-        lines << QStringLiteral("Tag Number %1 Of The Listing     : value %2 of file %3").arg(k).arg(k * 7).arg(i);
-    return lines;
-}
-
-// The median time of work, each run after an untimed prepare.
-double MedianMs(int runs, const std::function<void()> &work, const std::function<void()> &prepare = {})
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        if (prepare)
-            prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using bench::MedianMs;
 
 // Paints the frame now, as the window system would after a change.
 void Paint(QWidget &widget)
@@ -80,24 +54,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_tileview: cannot open the catalogue\n");
         return 1;
     }
-    QElapsedTimer fill;
-    fill.start();
     QRandomGenerator random(7);
-    {
-        TSqliteTransaction transaction(*common.Db());
-        for (int i = 0; i < rows; ++i) {
-            TVideoFichier record;
-            record.Folder = QStringLiteral("/home/user/Videos/%1/").arg(2000 + i % 25);
-            record.ListName = QStringLiteral("clip_%1.mp4").arg(random.bounded(10000000), 7, 10, QLatin1Char('0'));
-            record.Extension = QStringLiteral(".mp4");
-            record.Caption = record.Folder + record.ListName;
-            record.Listed = 1;
-            record.Exif = SampleExif(i);
-            record.Insert();
-        }
-        transaction.Commit();
-    }
-    std::printf("catalogue of %d rows filled in %.1f s\n", rows, fill.elapsed() / 1000.0);
+    bench::FillCatalogue(common, rows, [&](int i, TVideoFichier &record) {
+        record.Folder = QStringLiteral("/home/user/Videos/%1/").arg(2000 + i % 25);
+        record.ListName = QStringLiteral("clip_%1.mp4").arg(random.bounded(10000000), 7, 10, QLatin1Char('0'));
+    });
 
     TKwFileBox box;
     box.CreateNew();
