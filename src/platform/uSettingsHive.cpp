@@ -9,9 +9,10 @@
 #include <sqlite3.h>
 
 #include <cstring>
-#include <string>
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
+#include <unordered_set>
 
 namespace dd {
 
@@ -256,11 +257,18 @@ std::int64_t THiveCore::Resolve(const QStringList &parts, bool create, QString *
 {
     std::int64_t id = kRootId;
     QStringList stored;
+    // A key met twice on one path is a cycle in a damaged file: such a path
+    // names no key, or walks of the tree would go round until their depth
+    // limit, each step resolving a longer path.
+    std::unordered_set<std::int64_t> seen{id};
+    TSqliteStatement find(*Db, "SELECT Id, Name FROM HiveKeys WHERE Parent = ?1 AND Folded = ?2");
     for (const QString &part : parts) {
-        TSqliteStatement find(*Db, "SELECT Id, Name FROM HiveKeys WHERE Parent = ?1 AND Folded = ?2");
+        find.Reset();
         find.Bind(1, id).Bind(2, fold(part));
         if (find.Step()) {
             id = find.ColumnInt64(0);
+            if (!seen.insert(id).second)
+                return -1;
             stored << find.ColumnText(1);
             continue;
         }
@@ -269,6 +277,7 @@ std::int64_t THiveCore::Resolve(const QStringList &parts, bool create, QString *
         TSqliteStatement insert(*Db, "INSERT INTO HiveKeys(Parent, Name, Folded) VALUES(?1, ?2, ?3)");
         insert.Bind(1, id).Bind(2, part).Bind(3, fold(part)).Exec();
         id = Db->LastInsertRowId();
+        seen.insert(id);
         stored << part;
     }
     if (storedPath)

@@ -365,6 +365,36 @@ TEST_F(RegTest, ExportWritesRegeditsLayout)
     EXPECT_EQ(written.readAll(), utf16le(expected));
 }
 
+TEST(RegExport, ACycleInADamagedHiveEndsWhereItComesBack)
+{
+    // Key ids that are not unique make Software\A\B key 2 again, which is
+    // Software, the parent of A: every path round the cycle would name a
+    // key.  The path that comes back to a key names none.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.db3");
+    {
+        TSqliteDatabase db(path);
+        db.Exec("CREATE TABLE HiveKeys(Id INTEGER, Parent INTEGER, Name TEXT NOT NULL, Folded TEXT NOT NULL);"
+                "CREATE TABLE HiveValues(Id INTEGER PRIMARY KEY AUTOINCREMENT, KeyId INTEGER NOT NULL,"
+                " Name TEXT NOT NULL, Folded TEXT NOT NULL, Type INTEGER NOT NULL, Data BLOB NOT NULL);"
+                "INSERT INTO HiveKeys VALUES(1, NULL, '', ''), (2, 1, 'Software', 'software'),"
+                " (3, 2, 'A', 'a'), (2, 3, 'B', 'b');");
+    }
+    TSettingsHive hive(path);
+    EXPECT_TRUE(hive.KeyExists("Software\\A"));
+    EXPECT_FALSE(hive.KeyExists("Software\\A\\B"));
+    QString error;
+    const QByteArray text = ExportRegText(hive, "Software\\A", &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    const QString expected = QStringLiteral("Windows Registry Editor Version 5.00\r\n"
+                                            "\r\n"
+                                            "[HKEY_CURRENT_USER\\Software\\A]\r\n"
+                                            "\r\n");
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t *>(text.constData() + 2), (text.size() - 2) / 2)
+                  .toStdString(),
+              expected.toStdString());
+}
+
 TEST_F(RegTest, LongHexWrapsAtEightyColumns)
 {
     QByteArray data;
