@@ -177,6 +177,7 @@ void TMainForm::CreateComponents()
     audman->setObjectName(QStringLiteral("audman"));
     audman->CreateNew();
     audman->SetAudioGauge(GaugeVolume);
+    CreateMuteButton();
 
     box = new TKwFileBox(this);
     box->setObjectName(QStringLiteral("box"));
@@ -187,6 +188,23 @@ void TMainForm::CreateComponents()
     AttachWindowHandlers();
     WireOptionsPage();
     CreateViewBar();
+}
+
+void TMainForm::CreateMuteButton()
+{
+    MuteBox = new QWidget(this);
+    MuteBox->setObjectName(QStringLiteral("MuteBox"));
+    MuteBox->resize(32, 32);
+    MuteBox->hide();
+    MuteBtn = new TKwImgSpeedButton(MuteBox);
+    MuteBtn->setObjectName(QStringLiteral("MuteBtn"));
+    MuteBtn->setGeometry(0, 0, 32, 32);
+    // The pictures of the media managers: caMute's "sound off" and "sound
+    // on".
+    MuteBtn->SetImages(audman->Images());
+    MuteBtn->SetLinkCaption(false);
+    MuteBtn->Loaded();
+    MuteBtn->SetAction(audman->caMute);
 }
 
 void TMainForm::CreateViewBar()

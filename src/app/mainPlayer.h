@@ -99,6 +99,12 @@ public:
     TKwFileBox *box = nullptr;
     // The decoder choices; their actions live in `al`.
     TDecoderSlots *decoders = nullptr;
+    // The sound's state under the gauge: a button bound to audman's caMute,
+    // which shows the sound off or on and switches it.  It sits in a box of
+    // its own that is shown and hidden with the gauge, since a button shows
+    // itself again whenever its action changes.
+    QWidget *MuteBox = nullptr;
+    TKwImgSpeedButton *MuteBtn = nullptr;
 
     // --- the window's own settings (`al`), in list order
     TWidestringAction *waPrivateFolder = nullptr;
@@ -201,6 +207,7 @@ protected:
 
 private:
     void CreateComponents();
+    void CreateMuteButton();
     void CreateViewBar();
     void CreateWindowActions();
     void AttachWindowHandlers();

@@ -184,6 +184,7 @@ void TMainForm::UpdateLayout()
     VideoFrame->setGeometry(layout.VideoFrame);
     NavBar->move(layout.NavBar);
     GaugeVolume->move(layout.GaugeVolume);
+    MuteBox->move(layout.MuteBox);
     Bframe->setGeometry(layout.BframeLeft, Bframe->y(), Bframe->width(), std::max(0, layout.BframeHeight));
     StatusBar->setGeometry(0, height() - StatusBar->height(), width(), StatusBar->height());
     am->LayoutPanels();
@@ -279,9 +280,10 @@ int TMainForm::SelectedCount() const
 
 void TMainForm::ShowPlayControls(bool show)
 {
-    // The gauge stays hidden for a file without sound.
+    // The gauge and the mute button stay hidden for a file without sound.
     NavBar->setVisible(show);
     GaugeVolume->setVisible(show && m_gaugeWanted);
+    MuteBox->setVisible(show && m_gaugeWanted);
 }
 
 void TMainForm::UpdateCounts()

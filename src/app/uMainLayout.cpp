@@ -25,6 +25,9 @@ TMainLayout ComputeMainLayout(const TMainLayoutInput &in)
     out.VideoFrame = QRect(videoLeft, videoTop, videoWidth, videoHeight);
     out.NavBar = QPoint(videoLeft + (videoWidth - in.NavBarWidth) / 2, videoTop + videoHeight);
     out.GaugeVolume = QPoint(out.NavBar.x() - 60, out.NavBar.y() + 48);
+    // The gauge is 48 x 20, the button 32 x 32: it ends inside the bar's
+    // height (115).
+    out.MuteBox = out.GaugeVolume + QPoint((48 - 32) / 2, 20 + 2);
     return out;
 }
 

@@ -26,11 +26,12 @@ struct TMainLayout {
     QRect VideoFrame;
     QPoint NavBar;      // left, top
     QPoint GaugeVolume; // left, top
+    QPoint MuteBox;     // left, top
 };
 
 // Video on the right of the list (VideoRight) or on its left; the navigation
 // bar centred under the video, the volume gauge 60 pixels left of the bar and
-// 48 below its top.  Integer divisions truncate toward zero.
+// 48 below its top, the mute button centred under the gauge.  Integer divisions truncate toward zero.
 TMainLayout ComputeMainLayout(const TMainLayoutInput &in);
 
 } // namespace dd

@@ -12,6 +12,8 @@
 #include "uDataVue.h"
 #include "uGaugeVolume.h"
 #include "uGraphBuilder.h"
+#include "uImageModules.h"
+#include "uKwButtons.h"
 #include "uKwFileBox.h"
 #include "uLinkEdit.h"
 #include "uNavBar.h"
@@ -111,6 +113,7 @@ TEST_F(MainPlayback, TheFinishedStepShowsWhatEachBuildResultAllows)
         ASSERT_TRUE(WaitForFinishedStep());
         EXPECT_EQ(form->VideoFrame->PanelVideo->isVisible(), c.picture);
         EXPECT_EQ(form->GaugeVolume->isVisible(), c.gauge);
+        EXPECT_EQ(form->MuteBtn->isVisibleTo(form.get()), c.gauge);
         EXPECT_EQ(form->NavBar->isVisible(), c.result != 0);
         EXPECT_FALSE(form->VideoFrame->an->isVisible());
         EXPECT_EQ(form->VideoFrame->rxVue->isVisible(), c.page != 0);
@@ -222,8 +225,24 @@ TEST_F(MainPlayback, TheNavigationBarDrivesTheFileShownWhichStartsSilentlyAndAsP
     ASSERT_TRUE(WaitUntil([&] { return form->NavBar->CurrentEdit->text() == QLatin1String("0:00:00:01"); }))
         << form->NavBar->CurrentEdit->text().toStdString();
 
+    // The sound's button lies centred under the gauge, beside the bar, and
+    // shows which way the sound is; a click puts it off.
+    const QRect gauge = form->GaugeVolume->geometry();
+    const QRect mute = form->MuteBox->geometry();
+    EXPECT_TRUE(form->MuteBtn->isVisibleTo(form.get()));
+    EXPECT_EQ(mute.center().x(), gauge.center().x());
+    EXPECT_GT(mute.top(), gauge.bottom());
+    EXPECT_LE(mute.bottom(), form->NavBar->geometry().bottom());
+    EXPECT_FALSE(mute.intersects(form->NavBar->geometry()));
+    const auto shows = [&](int image) {
+        return form->MuteBtn->icon().cacheKey() == form->audman->Images()->Icon(image).cacheKey();
+    };
+    EXPECT_TRUE(shows(kpSoundOn));
+    QTest::mouseClick(form->MuteBtn, Qt::LeftButton);
+    EXPECT_TRUE(form->audman->caMute->Checked());
+    EXPECT_TRUE(shows(kpMuted));
+
     // Play and mute on: the next file starts playing, still muted after.
-    form->audman->caMute->SetChecked(true);
     form->navman->caPlay->SetChecked(true);
     form->TileSelected(0);
     ASSERT_TRUE(WaitForFinishedStep());

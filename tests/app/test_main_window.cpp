@@ -191,11 +191,13 @@ TEST(MainWindowTexts, LayoutForEitherSideOfTheVideo)
         TMainLayout expected;
     } cases[] = {
         {true, 1196, 738, {QPoint(2, 43), 2, 738 - 300 - 19 - 2, QRect(324, 43, 870, 738 - 43 - 19 - 80),
-                           QPoint(324 + (870 - 500) / 2, 738 - 19 - 80), QPoint(324 + 185 - 60, 738 - 19 - 80 + 48)}},
+                           QPoint(324 + (870 - 500) / 2, 738 - 19 - 80), QPoint(324 + 185 - 60, 738 - 19 - 80 + 48),
+                           QPoint(324 + 185 - 52, 738 - 19 - 80 + 70)}},
         {false, 1196, 738, {QPoint(1196 - 320 - 2, 43), 874, 417, QRect(2, 43, 1196 - 320 - 6, 596),
-                            QPoint(2 + (870 - 500) / 2, 639), QPoint(187 - 60, 639 + 48)}},
+                            QPoint(2 + (870 - 500) / 2, 639), QPoint(187 - 60, 639 + 48), QPoint(187 - 52, 639 + 70)}},
         {true, 920, 690, {QPoint(2, 43), 2, 690 - 300 - 21, QRect(324, 43, 594, 690 - 43 - 19 - 80),
-                          QPoint(324 + 47, 690 - 99), QPoint(324 + 47 - 60, 690 - 99 + 48)}},
+                          QPoint(324 + 47, 690 - 99), QPoint(324 + 47 - 60, 690 - 99 + 48),
+                          QPoint(324 + 47 - 52, 690 - 99 + 70)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.right ? c.w : -c.w);
@@ -216,6 +218,7 @@ TEST(MainWindowTexts, LayoutForEitherSideOfTheVideo)
         EXPECT_EQ(got.VideoFrame, c.expected.VideoFrame);
         EXPECT_EQ(got.NavBar, c.expected.NavBar);
         EXPECT_EQ(got.GaugeVolume, c.expected.GaugeVolume);
+        EXPECT_EQ(got.MuteBox, c.expected.MuteBox);
     }
 }
 

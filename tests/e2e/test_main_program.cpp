@@ -503,6 +503,19 @@ TEST_F(MainProgram, TheNavigationBarPlaysStepsAndGoesToATypedPosition)
         << "Ctrl+Right in the edit did not step";
     EXPECT_TRUE(x.WaitForStable(*window, edit, 1500, kStartMs)) << "the caret still blinks in the edit";
     EXPECT_GT(DifferentPixels(x.Grab(*window, edit), atStart), 20) << "the edit does not show the new position";
+
+    // Ctrl+M puts the sound off, and the button under the volume gauge shows
+    // it; a second Ctrl+M brings the first picture back.
+    const QRect muteButton(bar.x() - 60 + 8, bar.y() + 48 + 22, 32, 32);
+    const QImage soundOn = x.Grab(*window, muteButton);
+    ASSERT_TRUE(x.PressKey(QStringLiteral("Ctrl+m")));
+    QImage soundOff;
+    ASSERT_TRUE(x.WaitForChange(*window, muteButton, soundOn, kStartMs, &soundOff)) << "nothing shows the sound off";
+    KeepShot(x.Grab(*window), "muted");
+    EXPECT_GT(DifferentPixels(soundOff, soundOn), 50);
+    ASSERT_TRUE(x.PressKey(QStringLiteral("Ctrl+m")));
+    EXPECT_TRUE(WaitUntil([&] { return x.Grab(*window, muteButton) == soundOn; }, kStartMs))
+        << "the sound on is not shown again";
     ASSERT_TRUE(run.Signal(SIGTERM));
     ASSERT_TRUE(run.WaitForExit(kExitMs));
     EXPECT_EQ(run.ExitCode(), 0) << run.StandardError().toStdString();
