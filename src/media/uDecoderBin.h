@@ -10,12 +10,25 @@
 // candidates.  Raw streams (PCM, DV audio already raw, raw
 // video) need no decoder: the bin passes them through.
 //
+// A decoder that starts but fails on the stream's first data (an error or a
+// refused format before it has delivered anything; typically a hardware
+// decoder that cannot take this stream) is replaced in the same way by the
+// next candidate, which is given the stream's data again from its start.  The
+// data is kept until the decoder in use delivers its first output, within a
+// bound (past it the decoder is taken as working).  Each candidate is tried
+// at most once: when none is left, the bin posts one error that names every
+// decoder that failed and what it reported.  The swap runs on the streaming
+// thread; the failing decoder's own error never reaches the graph.
+//
 // Ownership: Create returns the element; the element owns the TDecoderBin.
 
 #include "uFilterGraph.h"
 #include "uMediaTypes.h"
 
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <vector>
 
 namespace dd {
 
@@ -50,17 +63,52 @@ public:
     HRESULT PrepareInput(GstPad *input, GstCaps *upstream) override;
 
     // The factory name of the decoder in use ("identity" for a pass-through,
-    // empty before PrepareInput).
-    QString DecoderName() const { return m_decoderName; }
+    // empty before PrepareInput).  Any thread.
+    QString DecoderName() const;
+    // The factory names of the decoders that failed on the stream's first
+    // data and were replaced, in the order they were tried.  Any thread.
+    QStringList FailedDecoders() const;
 
     // The candidate factory names for `caps` under `policy`, in the order they
     // are tried.
     static QStringList Candidates(const TDecoderPolicy &policy, GstCaps *caps);
 
+    // The streaming thread's entry into the bin and the handling of its
+    // children's errors (public for the element's callbacks).
+    GstFlowReturn Chain(GstPad *pad, GstObject *parent, GstBuffer *buffer);
+    bool HoldError(GstMessage *message);
+    void Delivered();
+    void Flushed();
+
 private:
+    // Puts the next candidate that starts in the bin; false when none is left.
+    bool StartNext(bool streaming);
+    void RemoveDecoder();
+    void Keep(GstBuffer *buffer);
+    void DropKept();
+    GstFlowReturn Feed(GstPad *pad, GstObject *parent, GstBuffer *buffer);
+    GstFlowReturn Replay(GstPad *pad, GstObject *parent);
+    void PostFailure();
+
     GstElement *m_bin = nullptr; // the element owns us
     TDecoderPolicy m_policy;
-    QString m_decoderName;
+    // The candidates the policy admits, and the next one to try.  Set by
+    // PrepareInput; then used only by the streaming thread.
+    QStringList m_candidates;
+    int m_next = 0;
+    GstElement *m_element = nullptr; // the decoder in the bin (the bin owns it)
+    TGstRef<GstMessage> m_heldError; // the decoder's error, streaming thread
+    bool m_exhausted = false;        // every candidate failed, streaming thread
+    // Set once the decoder has delivered output (or the kept data outgrew its
+    // bound): failures are then the stream's, not the decoder's.
+    std::atomic<bool> m_delivered{false};
+
+    mutable std::mutex m_lock;
+    QString m_decoderName;           // under m_lock
+    QStringList m_failed;            // under m_lock
+    QStringList m_failures;          // "<factory>: <text>", under m_lock
+    std::vector<TGstRef<GstBuffer>> m_kept; // under m_lock
+    std::size_t m_keptBytes = 0;     // under m_lock
 };
 
 // The plugin names of a hardware family on this platform; empty for None.

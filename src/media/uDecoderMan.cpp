@@ -204,6 +204,18 @@ QString TDecoderMan::NextDecoder()
     else
         return {}; // nothing has reached the branch: no stream to decode yet
 
+    // The decoder filter may have replaced a decoder that failed on the
+    // stream's first data: both are used in this round.
+    if (const TDecoderBin *bin = TDecoderBin::FromElement(m_decoder.Get())) {
+        QStringList names = bin->FailedDecoders();
+        names << bin->DecoderName();
+        for (const QString &name : names) {
+            const QString classId = FactoryClassId(name).ToString();
+            if (!name.isEmpty() && name != u"identity" && !m_used.contains(classId))
+                m_used << classId;
+        }
+    }
+
     const bool wasRunning = graph.State() == TFilterState::Running;
     std::int64_t position = 0;
     graph.GetCurrentPosition(position);
