@@ -450,6 +450,35 @@ void Print(const char *what, const TFigures &ours, const TFigures &mpv, std::vec
         std::printf("%-40s %10.1f %s   mpv          -\n", what, a, unit);
 }
 
+// The twenty files' figures: medians over the turns, and each turn's
+// resident memory after files 1, 2, 5, 10, 15 and 20.
+int PrintGrowth(const TGrowth &twenty, const TGrowth &reference, const std::vector<TGrowth> &turns, int runs)
+{
+    const auto mb = [](const std::vector<double> &kb) { return Median(kb) / 1024; };
+    std::vector<double> grew, grewReference;
+    for (std::size_t i = 0; i < twenty.lastKb.size(); ++i)
+        grew.push_back(twenty.lastKb[i] - twenty.firstKb[i]);
+    for (std::size_t i = 0; i < reference.lastKb.size() && i < reference.firstKb.size(); ++i)
+        grewReference.push_back(reference.lastKb[i] - reference.firstKb[i]);
+    QFile load(QStringLiteral("/proc/loadavg"));
+    std::printf("twenty files, median of %d turns; load at the end: %s", runs,
+                load.open(QIODevice::ReadOnly) ? load.readLine().constData() : "?\n");
+    std::printf("RSS with the 1st of 20 files shown         %10.1f MB   mpv %10.1f MB\n", mb(twenty.firstKb),
+                mb(reference.firstKb));
+    std::printf("RSS after the 20th file                    %10.1f MB   mpv %10.1f MB\n", mb(twenty.lastKb),
+                mb(reference.lastKb));
+    for (const TGrowth &turn : turns) {
+        std::printf("RSS of the player after files 1, 2, 5, 10, 15, 20:");
+        for (const int n : {1, 2, 5, 10, 15, 20})
+            if (n <= int(turn.perFileKb.size()))
+                std::printf(" %.1f", turn.perFileKb[std::size_t(n - 1)] / 1024);
+        std::printf(" MB\n");
+    }
+    std::printf("growth over 20 files                       %10.1f MB   mpv %10.1f MB\n", mb(grew),
+                mb(grewReference));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -465,6 +494,8 @@ int main(int argc, char **argv)
         runs = std::max(1, args[runsAt + 1].toInt());
         args.remove(runsAt, 2);
     }
+    // Only the twenty files (each way `runs` times), for a look at the growth.
+    const bool growthOnly = args.removeAll(QStringLiteral("--growth-only")) > 0;
     const QString program = args.value(0, QStringLiteral(DODIDOVE_BINARY_DIR "/dodidove"));
     const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
 
@@ -496,13 +527,13 @@ int main(int argc, char **argv)
     TFigures coldOurs, coldReference;
     bool ok = RunOnce(server, program, {}, environment(emptyHome.path()), false, coldOurs) &&
               RunOnce(server, program, {}, environment(fullHome.path()), false, coldOurs);
-    if (ok && !mpv.isEmpty())
+    if (ok && !mpv.isEmpty() && !growthOnly)
         ok = RunOnce(server, mpv, {QStringLiteral("--idle=yes"), QStringLiteral("--force-window=yes"),
                                    QStringLiteral("--no-config"), QStringLiteral("--ao=null")},
                      environment(mpvHome.path()), false, coldReference);
     TFigures ours, oursFull, reference;
     // Turn by turn, so both see the same machine load.
-    for (int i = 0; i < runs && ok; ++i) {
+    for (int i = 0; i < runs && ok && !growthOnly; ++i) {
         ok = RunOnce(server, program, {}, environment(emptyHome.path()), i == 0, ours);
         ok = ok && RunOnce(server, program, {}, environment(fullHome.path()), false, oursFull);
         if (ok && !mpv.isEmpty())
@@ -516,30 +547,43 @@ int main(int argc, char **argv)
     }
 
     // Twenty files in turn, once each way.
-    QTemporaryDir clips, twentyHome, mpvTwentyHome;
+    QTemporaryDir clips, mpvTwentyHome;
     QStringList files;
     const QString clip = QStringLiteral(DODIDOVE_BINARY_DIR "/fixtures/h264_aac.mp4");
     for (int i = 0; i < kTwentyFiles; ++i) {
         files << clips.filePath(QStringLiteral("clip_%1.mp4").arg(i, 2, 10, QLatin1Char('0')));
         QFile::copy(clip, files.last());
     }
-    TGrowth twenty, twentyReference;
     if (!QFile::exists(clip)) {
         std::fprintf(stderr, "bench_startup: %s is missing (build the fixtures target)\n", qPrintable(clip));
         return 1;
     }
-    if (!PrepareHome(twentyHome.path(), 0) ||
-        !RunTwentyFiles(server, program, clips.path(), twentyHome.path(), environment(twentyHome.path()), twenty)) {
-        std::fprintf(stderr, "bench_startup: the twenty files run did not end well\n");
-        return 1;
-    }
-    if (!mpv.isEmpty() && !RunTwentyFilesMpv(server, mpv, files, environment(mpvTwentyHome.path()), twentyReference)) {
-        std::fprintf(stderr, "bench_startup: mpv's twenty files run did not end well\n");
-        return 1;
+    // Each of the `runs` turns in a fresh home (a catalogue of the same 20
+    // rows each time), the player and mpv turn by turn.
+    TGrowth twenty, twentyReference;
+    std::vector<TGrowth> turns;
+    for (int i = 0; i < runs; ++i) {
+        QTemporaryDir turnHome;
+        TGrowth turn;
+        if (!PrepareHome(turnHome.path(), 0) ||
+            !RunTwentyFiles(server, program, clips.path(), turnHome.path(), environment(turnHome.path()), turn)) {
+            std::fprintf(stderr, "bench_startup: the twenty files run did not end well\n");
+            return 1;
+        }
+        twenty.firstKb.push_back(turn.firstKb.front());
+        twenty.lastKb.push_back(turn.lastKb.front());
+        turns.push_back(turn);
+        if (!mpv.isEmpty() &&
+            !RunTwentyFilesMpv(server, mpv, files, environment(mpvTwentyHome.path()), twentyReference)) {
+            std::fprintf(stderr, "bench_startup: mpv's twenty files run did not end well\n");
+            return 1;
+        }
     }
 
     if (mpv.isEmpty())
         std::printf("mpv is not installed: no reference figures (bench/startup.sh installs it)\n");
+    if (growthOnly)
+        return PrintGrowth(twenty, twentyReference, turns, runs);
     std::printf("first start in a fresh home: window painted after %.1f ms (mpv %.1f ms)\n",
                 coldOurs.paintedMs.empty() ? -1.0 : coldOurs.paintedMs.front(),
                 coldReference.paintedMs.empty() ? -1.0 : coldReference.paintedMs.front());
@@ -550,17 +594,5 @@ int main(int argc, char **argv)
     Print("idle RSS 2 s after start, 10,000 rows", oursFull, reference, &TFigures::rssKb, "MB", 1.0 / 1024);
     Print("CPU while idle for 10 s", ours, reference, &TFigures::cpuMs, "ms");
     Print("close to exit", ours, reference, &TFigures::closeMs, "ms");
-    const auto mb = [](const std::vector<double> &kb) { return kb.empty() ? -1.0 : kb.front() / 1024; };
-    std::printf("RSS with the 1st of 20 files shown         %10.1f MB   mpv %10.1f MB\n", mb(twenty.firstKb),
-                mb(twentyReference.firstKb));
-    std::printf("RSS after the 20th file                    %10.1f MB   mpv %10.1f MB\n", mb(twenty.lastKb),
-                mb(twentyReference.lastKb));
-    std::printf("RSS of the player after files 1, 2, 5, 10, 15, 20:");
-    for (const int n : {1, 2, 5, 10, 15, 20})
-        if (n <= int(twenty.perFileKb.size()))
-            std::printf(" %.1f", twenty.perFileKb[std::size_t(n - 1)] / 1024);
-    std::printf(" MB\n");
-    std::printf("growth over 20 files                       %10.1f MB   mpv %10.1f MB\n",
-                mb(twenty.lastKb) - mb(twenty.firstKb), mb(twentyReference.lastKb) - mb(twentyReference.firstKb));
-    return 0;
+    return PrintGrowth(twenty, twentyReference, turns, runs);
 }
