@@ -165,6 +165,9 @@ GstBusSyncReply TFilterGraph::BusSync(GstBus *, GstMessage *message, gpointer se
         break;
     }
     // A bus watch would never fire without the GLib main loop: drop them all.
+    // A dropped message is the handler's to release; each holds its source
+    // (an element or a pad), so a message kept would keep that alive.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

@@ -241,6 +241,8 @@ GstBusSyncReply TFrameCache::OnBusMessage(GstBus *, GstMessage *message, gpointe
         cache->m_filling = false;
         cache->m_changed.notify_all();
     }
+    // Dropped, so released here (it holds its source element).
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

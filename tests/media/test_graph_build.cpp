@@ -150,6 +150,35 @@ TEST_F(GraphBuild, ResultsByStreamsAndFailuresLeaveTheGraphReady)
     }
 }
 
+TEST_F(GraphBuild, TheFiltersOfAFileLeftForTheNextOneAreReleased)
+{
+    ASSERT_EQ(Build("h264_aac.mp4"), kBuildVideoAudio);
+    // Played a moment, so that every filter has reported on the bus.
+    ASSERT_EQ(navman->Run(), S_OK);
+    WaitUntil([] { return false; }, 300);
+    struct {
+        const char *name;
+        GstElement *element;
+        gpointer weak;
+    } filters[] = {
+        {"video notifier", builder->VideoNotifier(), nullptr},
+        {"audio notifier", builder->AudioNotifier(), nullptr},
+        {"splitter", builder->SourceSlot->Instance(), nullptr},
+        {"video decoder", builder->VideoSlot->Instance(), nullptr},
+    };
+    for (auto &f : filters) {
+        ASSERT_NE(f.element, nullptr) << f.name;
+        f.weak = f.element;
+        g_object_add_weak_pointer(G_OBJECT(f.element), &f.weak);
+    }
+    ASSERT_EQ(Build("video_only.mp4"), kBuildVideoOnly);
+    for (auto &f : filters) {
+        EXPECT_TRUE(WaitUntil([&] { return f.weak == nullptr; }, 3000)) << "the " << f.name << " is still alive";
+        if (f.weak)
+            g_object_remove_weak_pointer(G_OBJECT(f.weak), &f.weak);
+    }
+}
+
 TEST_F(GraphBuild, RequestsDuringABuildCollapseIntoOneRebuildOfTheLastPath)
 {
     // While the first build waits for its start step, three more requests.
