@@ -1,5 +1,6 @@
 #include "e2e_support.h"
 
+#include <QColor>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -414,6 +415,28 @@ qsizetype NonBlackPixels(const QImage &image)
         }
     }
     return count;
+}
+
+qsizetype ColourfulPixels(const QImage &image)
+{
+    qsizetype count = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QColor c = QColor::fromRgb(line[x]);
+            if (c.hsvSaturation() > 120 && c.value() > 80)
+                ++count;
+        }
+    }
+    return count;
+}
+
+void KeepShot(const QImage &image, const char *name)
+{
+    const QString folder = qEnvironmentVariable("DODIDOVE_E2E_SHOTS");
+    if (!folder.isEmpty())
+        image.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 

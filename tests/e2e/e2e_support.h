@@ -265,6 +265,12 @@ private:
 
 // Number of pixels that are not pure black.
 qsizetype NonBlackPixels(const QImage &image);
+// Pixels of strong colour: the test clips' pictures have plenty, the
+// window's own greys, cream pages and black video background none.
+qsizetype ColourfulPixels(const QImage &image);
+// Keeps the image as NAME.png for a look when DODIDOVE_E2E_SHOTS names a
+// folder.
+void KeepShot(const QImage &image, const char *name);
 
 // The program's main window caption.
 inline const QString kMainCaption = QStringLiteral("DoDidove 1.0.0 en");

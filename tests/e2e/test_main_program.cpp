@@ -18,25 +18,7 @@ namespace {
 
 constexpr int kStartMs = 30000;
 constexpr int kExitMs = 15000;
-const QString kCaption = QStringLiteral("DoDidove 1.0.0 en");
 const QString kSaveDialog = QStringLiteral("Saving the preferences of DoDidove");
-
-// Pixels of strong colour: the test clips' pictures have plenty, the
-// window's own greys, cream page and black video background none.
-qsizetype ColourfulPixels(const QImage &image)
-{
-    qsizetype count = 0;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
-            const QColor c = QColor::fromRgb(line[x]);
-            if (c.hsvSaturation() > 120 && c.value() > 80)
-                ++count;
-        }
-    }
-    return count;
-}
 
 // Pixels of the given colour.
 qsizetype PixelsOf(const QImage &image, QColor colour)
@@ -79,52 +61,37 @@ QRect VideoSide(const QRect &window)
     return QRect(window.width() * 2 / 5, 60, window.width() * 3 / 5 - 10, window.height() - 120);
 }
 
-// Keeps the image for a look when DODIDOVE_E2E_SHOTS names a folder.
-void KeepShot(const QImage &image, const char *name)
-{
-    const QString folder = qEnvironmentVariable("DODIDOVE_E2E_SHOTS");
-    if (!folder.isEmpty())
-        image.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
-class MainProgram : public ::testing::Test {
+class MainProgram : public TProgramTest {
 protected:
-    void SetUp() override
+    // The test clip copied into the home as clip.mp4 (once) and given on
+    // the command line after `switches`; the window once it shows the
+    // clip's picture.  On failure records it and returns nullopt.
+    std::optional<unsigned long> StartOnClip(TProgramRun &run, const QStringList &switches = {})
     {
-        if (!XvfbInstalled())
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-        QString error;
-        ASSERT_TRUE(xvfb.Start(error)) << error.toStdString();
-        ASSERT_TRUE(x.Open(xvfb.Display(), error)) << error.toStdString();
-    }
-    // Starts the program in `home` and waits for its window.
-    std::optional<unsigned long> Start(TProgramRun &run, const QString &home, const QStringList &arguments)
-    {
-        run.SetEnvironment(QStringLiteral("HOME"), home);
-        run.SetEnvironment(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        run.SetEnvironment(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        run.SetEnvironment(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
-        QString error;
-        if (!run.Start(arguments, xvfb.Display(), error)) {
-            ADD_FAILURE() << error.toStdString();
+        const QString clip = home.path() + QStringLiteral("/clip.mp4");
+        if (!QFile::exists(clip) && !QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/h264_aac.mp4"), clip)) {
+            ADD_FAILURE() << "the clip cannot be copied to " << clip.toStdString();
             return std::nullopt;
         }
-        const auto window = x.WaitForWindow(kCaption, kStartMs);
+        const auto window = StartMainWindow(run, switches + QStringList{clip}, home.path(), kStartMs);
         if (!window)
-            ADD_FAILURE() << "no main window; stderr:\n" << run.StandardError().toStdString();
+            return std::nullopt;
+        // Only the picture has that much colour, on either side of the list.
+        if (!WaitUntil([&] { return ColourfulPixels(x.Grab(*window)) > 20000; }, kStartMs)) {
+            ADD_FAILURE() << "no picture; stderr:\n" << run.StandardError().toStdString();
+            return std::nullopt;
+        }
         return window;
     }
 
     QTemporaryDir home;
-    TXvfb xvfb;
-    TXConnection x;
 };
 
 TEST_F(MainProgram, TheFirstCloseAsksWhereToKeepThePreferencesAndTheNextStartUsesThem)
 {
     {
         TProgramRun run;
-        const auto window = Start(run, home.path(), {QStringLiteral("--formsave=(30, 40, 1230, 800)")});
+        const auto window = StartMainWindow(run, {QStringLiteral("--formsave=(30, 40, 1230, 800)")}, home.path());
         ASSERT_TRUE(window);
         ASSERT_TRUE(WaitUntil([&] { return x.Geometry(*window) == QRect(30, 40, 1200, 760); }, kStartMs))
             << "the window is at " << x.Geometry(*window).x() << "," << x.Geometry(*window).y();
@@ -139,7 +106,7 @@ TEST_F(MainProgram, TheFirstCloseAsksWhereToKeepThePreferencesAndTheNextStartUse
     EXPECT_TRUE(StoredPreferences(home.path()).contains("FormSave")) << StoredPreferences(home.path()).toStdString();
 
     TProgramRun again;
-    const auto window = Start(again, home.path(), {});
+    const auto window = StartMainWindow(again, {}, home.path());
     ASSERT_TRUE(window);
     EXPECT_TRUE(WaitUntil([&] { return x.Geometry(*window) == QRect(30, 40, 1200, 760); }, kStartMs));
     ASSERT_TRUE(x.SendClose(*window));
@@ -153,7 +120,7 @@ TEST_F(MainProgram, TerminationSignalsCloseAsAUserDoes)
     // Without a store nothing is asked and nothing kept.
     {
         TProgramRun run;
-        ASSERT_TRUE(Start(run, home.path(), {}));
+        ASSERT_TRUE(StartMainWindow(run, {}, home.path()));
         ASSERT_TRUE(run.Signal(SIGINT));
         ASSERT_TRUE(run.WaitForExit(kExitMs));
         EXPECT_FALSE(run.Crashed());
@@ -163,7 +130,7 @@ TEST_F(MainProgram, TerminationSignalsCloseAsAUserDoes)
     // With one, the close saves what changed: the video on the left.
     {
         TProgramRun run;
-        const auto window = Start(run, home.path(), {});
+        const auto window = StartMainWindow(run, {}, home.path());
         ASSERT_TRUE(window);
         ASSERT_TRUE(x.SendClose(*window));
         const auto dialog = x.WaitForWindow(kSaveDialog, kStartMs);
@@ -176,7 +143,7 @@ TEST_F(MainProgram, TerminationSignalsCloseAsAUserDoes)
     for (int signalNumber : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
         TProgramRun run;
-        const auto window = Start(run, home.path(), {QStringLiteral("-videoright")});
+        const auto window = StartMainWindow(run, {QStringLiteral("-videoright")}, home.path());
         ASSERT_TRUE(window);
         // The command line is applied at the first idle turn after the
         // show; once the window has stopped changing, it has been.
@@ -192,25 +159,15 @@ TEST_F(MainProgram, TerminationSignalsCloseAsAUserDoes)
 
 TEST_F(MainProgram, AFileGivenOnTheCommandLineIsShownAndPlaysUntilASignalEndsIt)
 {
-    const QString clip = home.path() + QStringLiteral("/clip.mp4");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/h264_aac.mp4"), clip));
     // The first run keeps its preferences, so that the second run's signal
     // has a store to save into.
     {
         TProgramRun run;
         // Play on: the file plays as soon as it is shown (a file starts
         // paused at its first picture otherwise).
-        const auto window = Start(run, home.path(), {QStringLiteral("+play"), clip});
+        const auto window = StartOnClip(run, {QStringLiteral("+play")});
         ASSERT_TRUE(window);
         const QRect video = VideoSide(x.Geometry(*window));
-        QImage shot;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                shot = x.Grab(*window, video);
-                return ColourfulPixels(shot) > 20000;
-            },
-            kStartMs))
-            << "no picture; stderr:\n" << run.StandardError().toStdString();
         KeepShot(x.Grab(*window), "playing");
         // It plays: the picture moves.
         EXPECT_TRUE(x.WaitForChange(*window, video, x.Grab(*window, video), 10000));
@@ -222,9 +179,7 @@ TEST_F(MainProgram, AFileGivenOnTheCommandLineIsShownAndPlaysUntilASignalEndsIt)
         EXPECT_EQ(run.ExitCode(), 0) << run.StandardError().toStdString();
     }
     TProgramRun run;
-    const auto window = Start(run, home.path(), {QStringLiteral("-videoright"), clip});
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(WaitUntil([&] { return ColourfulPixels(x.Grab(*window)) > 20000; }, kStartMs));
+    ASSERT_TRUE(StartOnClip(run, {QStringLiteral("-videoright")}));
     ASSERT_TRUE(run.Signal(SIGTERM));
     ASSERT_TRUE(run.WaitForExit(kExitMs));
     EXPECT_FALSE(run.Crashed());
@@ -269,13 +224,9 @@ bool Alive(qint64 pid)
 // must not leave it running.
 TEST_F(MainProgram, AKilledProgramLeavesNoExiftoolBehind)
 {
-    const QString clip = home.path() + QStringLiteral("/clip.mp4");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/h264_aac.mp4"), clip));
     TProgramRun run;
-    const auto window = Start(run, home.path(), {clip});
-    ASSERT_TRUE(window);
     // The picture comes once the scan has listed the file: the tool waits.
-    ASSERT_TRUE(WaitUntil([&] { return ColourfulPixels(x.Grab(*window)) > 20000; }, kStartMs));
+    ASSERT_TRUE(StartOnClip(run));
     QList<qint64> tools;
     for (const qint64 child : ChildrenOf(run.ProcessId())) {
         QFile command(QStringLiteral("/proc/%1/cmdline").arg(child));
@@ -301,7 +252,7 @@ TEST_F(MainProgram, AFolderGivenIsListedAndAClickOnATilePlaysItsFile)
     ASSERT_TRUE(QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/video_only.mp4"), clips + "/b.mp4"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/copy.lrf"), clips + "/c.lrf"));
     TProgramRun run;
-    const auto window = Start(run, home.path(), {clips});
+    const auto window = StartMainWindow(run, {clips}, home.path());
     ASSERT_TRUE(window);
     // The tiles: the list under the data view, one line per file.
     const QRect list(2, 345, 320, 80);
@@ -324,7 +275,7 @@ TEST_F(MainProgram, ClosingWhileABrokenFileIsBeingBuiltEndsWithinSeconds)
     const QString clip = home.path() + QStringLiteral("/broken.mp4");
     ASSERT_TRUE(QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/cut_noindex.mp4"), clip));
     TProgramRun run;
-    ASSERT_TRUE(Start(run, home.path(), {clip}));
+    ASSERT_TRUE(StartMainWindow(run, {clip}, home.path()));
     // The log tells when the build was asked for.
     QFile log(home.path() + QStringLiteral("/.local/state/dodidove/DoDidove.txt"));
     ASSERT_TRUE(WaitUntil(
@@ -345,11 +296,11 @@ TEST_F(MainProgram, ClosingWhileABrokenFileIsBeingBuiltEndsWithinSeconds)
 TEST_F(MainProgram, F12AndF1OpenTheScriptAndHelpWindowsAndTheProgramEndsWithItsWindow)
 {
     TProgramRun run;
-    const auto window = Start(run, home.path(), {});
+    const auto window = StartMainWindow(run, {}, home.path());
     ASSERT_TRUE(window);
     ASSERT_TRUE(x.Activate(*window)) << x.LastError().toStdString();
     ASSERT_TRUE(x.PressKey(QStringLiteral("F12")));
-    const auto script = x.WaitForWindow(QStringLiteral("Script for ") + kCaption, kStartMs);
+    const auto script = x.WaitForWindow(QStringLiteral("Script for ") + kMainCaption, kStartMs);
     ASSERT_TRUE(script) << x.ViewableTitles().join(", ").toStdString();
     // F12 typed in the script window reaches the main window's action: the
     // page goes away again.
@@ -375,7 +326,7 @@ TEST_F(MainProgram, AFolderPlayedWithItsMetadataIsFoundAgainWithTheViewChosenAtT
     QImage listed;
     {
         TProgramRun run;
-        const auto window = Start(run, home.path(), {clips});
+        const auto window = StartMainWindow(run, {clips}, home.path());
         ASSERT_TRUE(window);
         ASSERT_TRUE(x.WaitForChange(*window, kList, x.Grab(*window, kList), kStartMs)) << "no tiles";
         ASSERT_TRUE(x.WaitForStable(*window, kList, 1000, kStartMs));
@@ -410,7 +361,7 @@ TEST_F(MainProgram, AFolderPlayedWithItsMetadataIsFoundAgainWithTheViewChosenAtT
     // The next start, with nothing given: the same tiles, and the first
     // file's metadata in the full list chosen before.
     TProgramRun again;
-    const auto window = Start(again, home.path(), {});
+    const auto window = StartMainWindow(again, {}, home.path());
     ASSERT_TRUE(window);
     ASSERT_TRUE(WaitUntil([&] { return x.Grab(*window, kList) == listed; }, kStartMs)) << "not the same tiles";
     ASSERT_TRUE(x.Click(*window, kFirstTile));
@@ -444,10 +395,8 @@ qsizetype DifferentPixels(const QImage &a, const QImage &b)
 
 TEST_F(MainProgram, TheNavigationBarPlaysStepsAndGoesToATypedPosition)
 {
-    const QString clip = home.path() + QStringLiteral("/clip.mp4");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/h264_aac.mp4"), clip));
     TProgramRun run;
-    const auto window = Start(run, home.path(), {clip});
+    const auto window = StartOnClip(run);
     ASSERT_TRUE(window);
     const QRect bounds = x.Geometry(*window);
     const QRect video = VideoSide(bounds);
@@ -455,8 +404,6 @@ TEST_F(MainProgram, TheNavigationBarPlaysStepsAndGoesToATypedPosition)
     // on its left under the buttons.
     const QPoint bar(324 + (bounds.width() - 326 - 394) / 2, bounds.height() - 19 - 115);
     const QRect edit(bar.x(), bar.y() + 66, 190, 26);
-    ASSERT_TRUE(WaitUntil([&] { return ColourfulPixels(x.Grab(*window, video)) > 20000; }, kStartMs))
-        << "no picture; stderr:\n" << run.StandardError().toStdString();
     // A file starts paused at its first picture.
     ASSERT_TRUE(x.WaitForStable(*window, video, 1000, kStartMs));
     const QImage first = x.Grab(*window, video);

@@ -18,26 +18,11 @@ namespace {
 
 constexpr int kStartMs = 30000;
 constexpr int kWindowMs = 15000;
-const QString kCaption = QStringLiteral("DoDidove 1.0.0 en");
 
 bool Near(QRgb a, QRgb b)
 {
     return std::abs(qRed(a) - qRed(b)) <= 40 && std::abs(qGreen(a) - qGreen(b)) <= 40 &&
            std::abs(qBlue(a) - qBlue(b)) <= 40;
-}
-
-// Pixels of strong colour: the clips' pictures have plenty, the window's
-// greys and the black video background none.
-qsizetype Colourful(const QImage &image)
-{
-    qsizetype count = 0;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x) {
-            const QColor c = QColor::fromRgb(rgb.pixel(x, y));
-            count += c.hsvSaturation() > 120 && c.value() > 80 ? 1 : 0;
-        }
-    return count;
 }
 
 // The pixels that differ between two grabs of the window: after a flip, the
@@ -104,25 +89,8 @@ QRect PictureRect(const QImage &rgb)
     return top < 0 || left < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// Keeps the image for a look when DODIDOVE_E2E_SHOTS names a folder.
-void KeepShot(const QImage &image, const char *name)
-{
-    const QString folder = qEnvironmentVariable("DODIDOVE_E2E_SHOTS");
-    if (!folder.isEmpty())
-        image.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
-class VideoProgram : public ::testing::Test {
+class VideoProgram : public TProgramTest {
 protected:
-    void SetUp() override
-    {
-        if (!XvfbInstalled())
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-        QString error;
-        ASSERT_TRUE(xvfb.Start(error)) << error.toStdString();
-        ASSERT_TRUE(x.Open(xvfb.Display(), error)) << error.toStdString();
-    }
-
     // Starts the program on a copy of the fixture and waits until it rests
     // on the first picture after playing the clip once: a picture, then a
     // still window for longer than the whole clip lasts.
@@ -131,17 +99,10 @@ protected:
     {
         const QString clip = home.filePath(QLatin1String(fixture));
         QFile::copy(QStringLiteral(DODIDOVE_FIXTURES_DIR "/") + QLatin1String(fixture), clip);
-        QString error;
-        if (!run.Start(switches + QStringList{clip}, xvfb.Display(), error)) {
-            ADD_FAILURE() << error.toStdString();
+        const auto window = StartMainWindow(run, switches + QStringList{clip}, {}, kStartMs);
+        if (!window)
             return std::nullopt;
-        }
-        const auto window = x.WaitForWindow(kCaption, kStartMs);
-        if (!window) {
-            ADD_FAILURE() << "no main window; stderr:\n" << run.StandardError().toStdString();
-            return std::nullopt;
-        }
-        if (!WaitUntil([&] { return Colourful(x.Grab(*window)) > 20000; }, kStartMs) ||
+        if (!WaitUntil([&] { return ColourfulPixels(x.Grab(*window)) > 20000; }, kStartMs) ||
             !x.WaitForStable(*window, {}, 2500, 2 * kStartMs, &still)) {
             KeepShot(x.Grab(*window), "not_stopped");
             ADD_FAILURE() << "the clip did not play and stop; stderr:\n" << run.StandardError().toStdString();
@@ -183,8 +144,6 @@ protected:
     }
 
     QTemporaryDir home;
-    TXvfb xvfb;
-    TXConnection x;
 };
 
 TEST_F(VideoProgram, FlipFullScreenAndExternalWindowFromTheirKeys)

@@ -13,15 +13,20 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "support/wait_until.h"
 
 #include <thread>
 
 using namespace dd;
 
 namespace {
+
+using test::WaitUntil;
+// How long a wait for the manager's reports may take before it is a fault.
+constexpr int kWaitMs = 5000;
 
 class VideoMan : public ::testing::Test {
 protected:
@@ -68,19 +73,7 @@ protected:
         ASSERT_NE(builder->BuildGraph(test::FixturePath(fixture)), kBuildFailed);
         man->AttachGraph(builder.get());
         navman->Pause();
-        ASSERT_TRUE(WaitUntil([&] { return man->Surface()->HasFrame(); }));
-    }
-
-    static bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > timeoutMs)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
+        ASSERT_TRUE(WaitUntil([&] { return man->Surface()->HasFrame(); }, kWaitMs));
     }
 
     void Format(const TVideoData &data) { TMessageWindow::SendMessage(man->Handle(), WM_VID_FORMAT, 0, 0, data); }
@@ -197,7 +190,7 @@ TEST_F(VideoMan, ADVFileShowsTheRecordingDateAndTimeCodeOfTheFrameShown)
     Play("pal_dv.avi");
     navman->OnDVcode = [&](const QString &date, const QString &timecode) { codes << date + u'|' + timecode; };
     EXPECT_EQ(man->VideoState(), TVideoState::VideoReady);
-    ASSERT_TRUE(WaitUntil([&] { return man->ShowsDVFile(); }));
+    ASSERT_TRUE(WaitUntil([&] { return man->ShowsDVFile(); }, kWaitMs));
     const QString date = DVDateText(QDateTime(QDate(2021, 6, 15), QTime(14, 25, 36)));
     const TInlayLines &lines = man->InlayLines();
     EXPECT_TRUE(lines[0].Visible);
@@ -210,9 +203,9 @@ TEST_F(VideoMan, ADVFileShowsTheRecordingDateAndTimeCodeOfTheFrameShown)
 
     // One frame on: the time code of that frame.
     navman->Graph().StepFrame(man->VideoRenderer()->Sink());
-    ASSERT_TRUE(WaitUntil([&] { return man->InlayLines()[1].Text == QStringLiteral("10:20:30:13"); }))
+    ASSERT_TRUE(WaitUntil([&] { return man->InlayLines()[1].Text == QStringLiteral("10:20:30:13"); }, kWaitMs))
         << man->InlayLines()[1].Text.toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return codes.contains(date + QStringLiteral("|10:20:30:13")); }))
+    ASSERT_TRUE(WaitUntil([&] { return codes.contains(date + QStringLiteral("|10:20:30:13")); }, kWaitMs))
         << codes.join(u',').toStdString();
 
     man->caInsertDVCodes->SetChecked(false);
