@@ -9,7 +9,8 @@
 //     less those it dropped);
 //   - dropped: frames decoded but never shown;
 //   - paint p95: the 95th percentile of the time the GUI thread takes to
-//     repaint and flush a window (ours only);
+//     repaint and flush a window, or to draw and swap the OpenGL surface's
+//     picture window (ours only);
 //   - the extra CPU per frame with a two-line inlay on.
 // Each figure is the median of N runs (3 by default), printed with the load
 // average before the runs, and the ratios against mpv.
@@ -70,7 +71,21 @@ double Percentile(std::vector<double> values, double p)
 }
 
 // Times the repaints of top-level windows: the GUI thread paints every dirty
-// widget of a window and flushes it while handling its update request.
+// widget of a window and flushes it while handling its update request.  The
+// OpenGL surface draws the picture into a native child window of its own,
+// which is drawn and swapped on its own update request (or expose): those
+// are timed too.  A top-level widget's own window (QWidgetWindow) only hands
+// the request on to the widget, so it is left out to count each paint once.
+bool IsTimedPaint(QObject *receiver, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::UpdateRequest && type != QEvent::Expose)
+        return false;
+    if (receiver->isWidgetType())
+        return type == QEvent::UpdateRequest && static_cast<QWidget *>(receiver)->isWindow();
+    return receiver->isWindowType() && !receiver->inherits("QWidgetWindow");
+}
+
 class TTimedApplication : public QApplication {
 public:
     using QApplication::QApplication;
@@ -79,8 +94,7 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
-        const bool timed = Recording && event->type() == QEvent::UpdateRequest && receiver->isWidgetType() &&
-                           static_cast<QWidget *>(receiver)->isWindow();
+        const bool timed = Recording && IsTimedPaint(receiver, event);
         if (!timed)
             return QApplication::notify(receiver, event);
         QElapsedTimer timer;
