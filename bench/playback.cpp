@@ -472,7 +472,7 @@ void NavigationSteps(const QString &file)
         Spin([&] { return !cache.Filling() && cache.Count() > 0; }, 20000);
         return double(clock.nsecsElapsed()) / 1e6;
     };
-    std::vector<double> forward, paced, backward, firsts, seeks, readies, seconds;
+    std::vector<double> forward, backward, firsts, seeks, readies, seconds;
     int exact = 0, moves = 0;
     const auto check = [&](std::int64_t expected) {
         ++moves;
@@ -496,14 +496,6 @@ void NavigationSteps(const QString &file)
         } else {
             forward.push_back(TimedAction(player, nav.naAvanceFrame));
         }
-        check(before + 1);
-    }
-    // The same at the pace of a held key (one every 40 ms): the time the
-    // user waits when the next picture could be got ready meanwhile.
-    for (int i = 0; i < 30; ++i) {
-        Spin([] { return false; }, 40);
-        const std::int64_t before = shownFrame();
-        paced.push_back(TimedAction(player, nav.naAvanceFrame));
         check(before + 1);
     }
     // The first step back, interleaved with an accurate seek to the frame it
@@ -543,16 +535,13 @@ void NavigationSteps(const QString &file)
         backward.push_back(TimedAction(player, nav.naReculeFrame));
         check(before - 1);
     }
-    for (int i = 0; i < 33; ++i) { // 130 moves in all
+    for (int i = 0; i < 33; ++i) { // 100 moves in all
         const std::int64_t before = shownFrame();
         TimedAction(player, i % 3 == 2 ? nav.naReculeFrame : nav.naAvanceFrame);
         check(i % 3 == 2 ? before - 1 : before + 1);
     }
     const double seek = Median(seeks);
-    std::printf("+1 frame, back to back (the decoder must keep up): median %6.1f ms  max %6.1f ms\n",
-                Median(forward), Max(forward));
-    std::printf("+1 frame, every 40 ms: median %6.1f ms  max %6.1f ms  (targets 3 / 30)\n", Median(paced),
-                Max(paced));
+    std::printf("+1 frame: median %6.1f ms  max %6.1f ms  (targets 3 / 30)\n", Median(forward), Max(forward));
     std::printf("-1 frame, first: median %6.1f ms; accurate seek to the same frame: median %6.1f ms  (ratio %.2f; "
                 "target <= 1.00; 5 runs interleaved)\n",
                 Median(firsts), seek, Median(firsts) / seek);

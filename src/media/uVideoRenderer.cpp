@@ -42,10 +42,9 @@ TGstRef<GstElement> TVideoRenderer::Create(TOutput output)
     GstElement *deinterlace = Make("deinterlace");
     GstElement *convert = Make("videoconvertscale");
     GstElement *filter = Make("capsfilter");
-    GstElement *ahead = Make("queue");
     GstElement *sink = Make("appsink");
-    if (!deinterlace || !convert || !filter || !ahead || !sink) {
-        for (GstElement *e : {deinterlace, convert, filter, ahead, sink})
+    if (!deinterlace || !convert || !filter || !sink) {
+        for (GstElement *e : {deinterlace, convert, filter, sink})
             if (e)
                 gst_object_unref(gst_object_ref_sink(e));
         return {};
@@ -63,16 +62,9 @@ TGstRef<GstElement> TVideoRenderer::Create(TOutput output)
                  "dither", 0, "qos", FALSE, nullptr);
     g_object_set(sink, "max-buffers", 2u, "drop", FALSE, "qos", FALSE, "sync", TRUE, "emit-signals", FALSE,
                  nullptr);
-    // While the graph is paused the sink holds its picture and everything
-    // before it waits: without a queue the next picture is decoded only once
-    // a step releases the sink.  One finished picture waits here instead (and
-    // the decoder holds the one after it), so a step shows the next picture
-    // at once.  Steps count pictures at the sink, so they land as before; a
-    // seek flushes the queue with the rest.
-    g_object_set(ahead, "max-size-buffers", 1u, "max-size-bytes", 0u, "max-size-time", guint64(0), nullptr);
     // The bin takes the floating references.
-    gst_bin_add_many(GST_BIN(bin.Get()), deinterlace, convert, filter, ahead, sink, nullptr);
-    if (!gst_element_link_many(deinterlace, convert, filter, ahead, sink, nullptr))
+    gst_bin_add_many(GST_BIN(bin.Get()), deinterlace, convert, filter, sink, nullptr);
+    if (!gst_element_link_many(deinterlace, convert, filter, sink, nullptr))
         return {};
     const TGstRef<GstPad> target = TGstRef<GstPad>::Adopt(gst_element_get_static_pad(deinterlace, "sink"));
     gst_element_add_pad(bin.Get(), gst_ghost_pad_new("sink", target.Get()));

@@ -1,8 +1,7 @@
 #pragma once
 // TVideoRenderer: the video renderer "Kw VideoWindow", a bin of
-//   deinterlace ! videoconvertscale ! capsfilter ! queue ! appsink
-// (appsink: max-buffers=2, no QoS drops, so fast playback drops nothing; the
-// one-picture queue keeps the next picture ready while the graph is paused).
+//   deinterlace ! videoconvertscale ! capsfilter ! appsink
+// (appsink: max-buffers=2, no QoS drops, so fast playback drops nothing).
 // Interlaced material (DV, interlaced MPEG-2) is deinterlaced, one picture
 // per frame with the frame's own time stamp; progressive material passes
 // through untouched.  The output is chosen at creation:
