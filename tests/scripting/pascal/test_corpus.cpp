@@ -44,8 +44,8 @@ TEST_P(CorpusTest, OutputMatchesExpectation)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, CorpusTest, ::testing::ValuesIn(CorpusFiles()),
-                         [](const ::testing::TestParamInfo<std::string> &info) {
-                             std::string name = info.param.substr(0, info.param.size() - 4);
+                         [](const ::testing::TestParamInfo<std::string> &paramInfo) {
+                             std::string name = paramInfo.param.substr(0, paramInfo.param.size() - 4);
                              for (char &c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "s := StringOfChar('x', 500); SetLength(b, 200000);\n"
                    "for i := 0 to 199999 do b[i] := s;",
                    "Memory limit exceeded", 0}),
-    [](const ::testing::TestParamInfo<TLimitCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TLimitCase> &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(LimitTest, ScriptsInsideTheLimitsRun)
 {
