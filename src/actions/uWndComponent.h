@@ -138,12 +138,26 @@ protected:
     virtual void WndProc(TMessage &message);
     // Attaches the manager's handlers to its actions' internal events.
     virtual void AttachHandlers() {}
-    // Creates the actions with the manager constructor.
-    virtual void CreateActions() {}
-    // Finds the actions again with FindActionByInternalId.
-    virtual void LinkActions() {}
+    // Creates the actions with the manager constructor; the default makes
+    // those of BindActions.
+    virtual void CreateActions() { BindActions(true); }
+    // Finds the actions again with FindActionByInternalId; the default finds
+    // those of BindActions.
+    virtual void LinkActions() { BindActions(false); }
     // Gives freshly created actions their initial attributes.
     virtual void InitActions() {}
+    // The manager's actions in creation order, each named once with
+    // BindAction, so that the same list makes them (create) and finds them
+    // again after a stored description was loaded.
+    virtual void BindActions(bool /*create*/) {}
+
+    // Makes the action `id` anew (create) or finds it again among the
+    // list's actions.
+    template <typename A>
+    void BindAction(A *&action, const QString &id, bool create)
+    {
+        action = create ? new A(id, this) : FindAction<A>(id);
+    }
 
 private:
     std::unique_ptr<TMessageWindow> m_window;

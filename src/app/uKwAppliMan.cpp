@@ -130,22 +130,6 @@ QString TKwAppliMan::CloseLinkText(const QString &key, const QString &link)
 
 // ---- actions
 
-void TKwAppliMan::CreateActions()
-{
-    TKwActionComponent::CreateActions();
-    caScript = new TCheckAction(QStringLiteral("caScript"), this);
-    caHelp = new TCheckAction(QStringLiteral("caHelp"), this);
-    caAbout = new TCheckAction(QStringLiteral("caAbout"), this);
-    caOptions = new TCheckAction(QStringLiteral("caOptions"), this);
-    caCustom = new TCheckAction(QStringLiteral("caCustom"), this);
-    naQuit = new TNopeAction(QStringLiteral("naQuit"), this);
-    naEMail = new TNopeAction(QStringLiteral("naEMail"), this);
-    naHomePage = new TNopeAction(QStringLiteral("naHomePage"), this);
-    raFormSave = new TRectAction(QStringLiteral("raFormSave"), this);
-    waScriptFolder = new TWidestringAction(QStringLiteral("waScriptFolder"), this);
-    baConserverScript = new TBooleanAction(QStringLiteral("baConserverScript"), this);
-}
-
 void TKwAppliMan::InitActions()
 {
     TKwActionComponent::InitActions();
@@ -180,20 +164,20 @@ void TKwAppliMan::InitActions()
     baConserverScript->SetDefaultValue(false);
 }
 
-void TKwAppliMan::LinkActions()
+void TKwAppliMan::BindActions(bool create)
 {
-    TKwActionComponent::LinkActions();
-    caScript = FindAction<TCheckAction>(QStringLiteral("caScript"));
-    caHelp = FindAction<TCheckAction>(QStringLiteral("caHelp"));
-    caAbout = FindAction<TCheckAction>(QStringLiteral("caAbout"));
-    caOptions = FindAction<TCheckAction>(QStringLiteral("caOptions"));
-    caCustom = FindAction<TCheckAction>(QStringLiteral("caCustom"));
-    naQuit = FindAction<TNopeAction>(QStringLiteral("naQuit"));
-    naEMail = FindAction<TNopeAction>(QStringLiteral("naEMail"));
-    naHomePage = FindAction<TNopeAction>(QStringLiteral("naHomePage"));
-    raFormSave = FindAction<TRectAction>(QStringLiteral("raFormSave"));
-    waScriptFolder = FindAction<TWidestringAction>(QStringLiteral("waScriptFolder"));
-    baConserverScript = FindAction<TBooleanAction>(QStringLiteral("baConserverScript"));
+    TKwActionComponent::BindActions(create);
+    BindAction(caScript, QStringLiteral("caScript"), create);
+    BindAction(caHelp, QStringLiteral("caHelp"), create);
+    BindAction(caAbout, QStringLiteral("caAbout"), create);
+    BindAction(caOptions, QStringLiteral("caOptions"), create);
+    BindAction(caCustom, QStringLiteral("caCustom"), create);
+    BindAction(naQuit, QStringLiteral("naQuit"), create);
+    BindAction(naEMail, QStringLiteral("naEMail"), create);
+    BindAction(naHomePage, QStringLiteral("naHomePage"), create);
+    BindAction(raFormSave, QStringLiteral("raFormSave"), create);
+    BindAction(waScriptFolder, QStringLiteral("waScriptFolder"), create);
+    BindAction(baConserverScript, QStringLiteral("baConserverScript"), create);
 }
 
 void TKwAppliMan::AttachHandlers()

@@ -134,8 +134,7 @@ public:
     TBooleanAction *baConserverScript = nullptr;
 
 protected:
-    void CreateActions() override;
-    void LinkActions() override;
+    void BindActions(bool create) override;
     void InitActions() override;
     void AttachHandlers() override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -189,8 +189,7 @@ public:
     TCheckAction *caFiltrer = nullptr;
 
 protected:
-    void CreateActions() override;
-    void LinkActions() override;
+    void BindActions(bool create) override;
     void InitActions() override;
     void AttachHandlers() override;
 

@@ -33,60 +33,32 @@ struct TActionInit {
 
 } // namespace
 
-void TKwFileBox::CreateActions()
+void TKwFileBox::BindActions(bool create)
 {
-    TKwActionComponent::CreateActions();
-    saFileNames = new TWStringsAction(QStringLiteral("saFileNames"), this);
-    baOpenlastFiles = new TBooleanAction(QStringLiteral("baOpenlastFiles"), this);
-    waActiveFile = new TWidestringAction(QStringLiteral("waActiveFile"), this);
-    saOpenFiles = new TWStringsAction(QStringLiteral("saOpenFiles"), this);
-    waOpenFolder = new TWidestringAction(QStringLiteral("waOpenFolder"), this);
-    waRecallFolder = new TWidestringAction(QStringLiteral("waRecallFolder"), this);
-    waOpenPlayList = new TWidestringAction(QStringLiteral("waOpenPlayList"), this);
-    naOpenPreferredFolder = new TNopeAction(QStringLiteral("naOpenPreferredFolder"), this);
-    naOpenPreferredPlayList = new TNopeAction(QStringLiteral("naOpenPreferredPlayList"), this);
-    naPasteFiles = new TNopeAction(QStringLiteral("naPasteFiles"), this);
-    naOpenAll = new TNopeAction(QStringLiteral("naOpenAll"), this);
-    naVider = new TNopeAction(QStringLiteral("naVider"), this);
-    naClearSelected = new TNopeAction(QStringLiteral("naClearSelected"), this);
-    naClearBase = new TNopeAction(QStringLiteral("naClearBase"), this);
-    naAbort = new TNopeAction(QStringLiteral("naAbort"), this);
-    waSavePlayList = new TWidestringAction(QStringLiteral("waSavePlayList"), this);
-    naSavePreferredPlayList = new TNopeAction(QStringLiteral("naSavePreferredPlayList"), this);
-    iaParentFolder = new TIntegerAction(QStringLiteral("iaParentFolder"), this);
-    waPreferredFolderName = new TWidestringAction(QStringLiteral("waPreferredFolderName"), this);
-    waPreferredPlayListName = new TWidestringAction(QStringLiteral("waPreferredPlayListName"), this);
-    waSort = new TWidestringAction(QStringLiteral("waSort"), this);
-    waFiltre = new TWidestringAction(QStringLiteral("waFiltre"), this);
-    caFiltrer = new TCheckAction(QStringLiteral("caFiltrer"), this);
-}
-
-void TKwFileBox::LinkActions()
-{
-    TKwActionComponent::LinkActions();
-    saFileNames = FindAction<TWStringsAction>(QStringLiteral("saFileNames"));
-    baOpenlastFiles = FindAction<TBooleanAction>(QStringLiteral("baOpenlastFiles"));
-    waActiveFile = FindAction<TWidestringAction>(QStringLiteral("waActiveFile"));
-    saOpenFiles = FindAction<TWStringsAction>(QStringLiteral("saOpenFiles"));
-    waOpenFolder = FindAction<TWidestringAction>(QStringLiteral("waOpenFolder"));
-    waRecallFolder = FindAction<TWidestringAction>(QStringLiteral("waRecallFolder"));
-    waOpenPlayList = FindAction<TWidestringAction>(QStringLiteral("waOpenPlayList"));
-    naOpenPreferredFolder = FindAction<TNopeAction>(QStringLiteral("naOpenPreferredFolder"));
-    naOpenPreferredPlayList = FindAction<TNopeAction>(QStringLiteral("naOpenPreferredPlayList"));
-    naPasteFiles = FindAction<TNopeAction>(QStringLiteral("naPasteFiles"));
-    naOpenAll = FindAction<TNopeAction>(QStringLiteral("naOpenAll"));
-    naVider = FindAction<TNopeAction>(QStringLiteral("naVider"));
-    naClearSelected = FindAction<TNopeAction>(QStringLiteral("naClearSelected"));
-    naClearBase = FindAction<TNopeAction>(QStringLiteral("naClearBase"));
-    naAbort = FindAction<TNopeAction>(QStringLiteral("naAbort"));
-    waSavePlayList = FindAction<TWidestringAction>(QStringLiteral("waSavePlayList"));
-    naSavePreferredPlayList = FindAction<TNopeAction>(QStringLiteral("naSavePreferredPlayList"));
-    iaParentFolder = FindAction<TIntegerAction>(QStringLiteral("iaParentFolder"));
-    waPreferredFolderName = FindAction<TWidestringAction>(QStringLiteral("waPreferredFolderName"));
-    waPreferredPlayListName = FindAction<TWidestringAction>(QStringLiteral("waPreferredPlayListName"));
-    waSort = FindAction<TWidestringAction>(QStringLiteral("waSort"));
-    waFiltre = FindAction<TWidestringAction>(QStringLiteral("waFiltre"));
-    caFiltrer = FindAction<TCheckAction>(QStringLiteral("caFiltrer"));
+    TKwActionComponent::BindActions(create);
+    BindAction(saFileNames, QStringLiteral("saFileNames"), create);
+    BindAction(baOpenlastFiles, QStringLiteral("baOpenlastFiles"), create);
+    BindAction(waActiveFile, QStringLiteral("waActiveFile"), create);
+    BindAction(saOpenFiles, QStringLiteral("saOpenFiles"), create);
+    BindAction(waOpenFolder, QStringLiteral("waOpenFolder"), create);
+    BindAction(waRecallFolder, QStringLiteral("waRecallFolder"), create);
+    BindAction(waOpenPlayList, QStringLiteral("waOpenPlayList"), create);
+    BindAction(naOpenPreferredFolder, QStringLiteral("naOpenPreferredFolder"), create);
+    BindAction(naOpenPreferredPlayList, QStringLiteral("naOpenPreferredPlayList"), create);
+    BindAction(naPasteFiles, QStringLiteral("naPasteFiles"), create);
+    BindAction(naOpenAll, QStringLiteral("naOpenAll"), create);
+    BindAction(naVider, QStringLiteral("naVider"), create);
+    BindAction(naClearSelected, QStringLiteral("naClearSelected"), create);
+    BindAction(naClearBase, QStringLiteral("naClearBase"), create);
+    BindAction(naAbort, QStringLiteral("naAbort"), create);
+    BindAction(waSavePlayList, QStringLiteral("waSavePlayList"), create);
+    BindAction(naSavePreferredPlayList, QStringLiteral("naSavePreferredPlayList"), create);
+    BindAction(iaParentFolder, QStringLiteral("iaParentFolder"), create);
+    BindAction(waPreferredFolderName, QStringLiteral("waPreferredFolderName"), create);
+    BindAction(waPreferredPlayListName, QStringLiteral("waPreferredPlayListName"), create);
+    BindAction(waSort, QStringLiteral("waSort"), create);
+    BindAction(waFiltre, QStringLiteral("waFiltre"), create);
+    BindAction(caFiltrer, QStringLiteral("caFiltrer"), create);
 }
 
 void TKwFileBox::InitActions()

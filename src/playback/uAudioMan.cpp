@@ -46,31 +46,14 @@ TAudioMan::TAudioMan(QObject *owner)
 
 TAudioMan::~TAudioMan() = default;
 
-void TAudioMan::CreateActions()
-{
-    TKwActionComponent::CreateActions();
-    BindActions(true);
-}
-
-void TAudioMan::LinkActions()
-{
-    TKwActionComponent::LinkActions();
-    BindActions(false);
-}
-
 void TAudioMan::BindActions(bool create)
 {
-    // One list, in creation order: made anew, or found again after a stored
-    // description was loaded.
-    const auto bind = [this, create]<typename A>(A *&action, const char *id) {
-        const QString name = QString::fromLatin1(id);
-        action = create ? new A(name, this) : FindAction<A>(name);
-    };
-    bind(caMute, "caMute");
-    bind(naNextDecoderAudio, "naNextDecoderAudio");
-    bind(naIncVolume, "naIncVolume");
-    bind(naDecVolume, "naDecVolume");
-    bind(iaVolume, "iaVolume");
+    TKwActionComponent::BindActions(create);
+    BindAction(caMute, QStringLiteral("caMute"), create);
+    BindAction(naNextDecoderAudio, QStringLiteral("naNextDecoderAudio"), create);
+    BindAction(naIncVolume, QStringLiteral("naIncVolume"), create);
+    BindAction(naDecVolume, QStringLiteral("naDecVolume"), create);
+    BindAction(iaVolume, QStringLiteral("iaVolume"), create);
 }
 
 void TAudioMan::InitActions()

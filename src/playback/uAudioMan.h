@@ -99,10 +99,7 @@ public:
 
 protected:
     void WndProc(TMessage &message) override;
-    void CreateActions() override;
-    void LinkActions() override;
-    // The actions made (`create`) or found again, from one list.
-    void BindActions(bool create);
+    void BindActions(bool create) override;
     void InitActions() override;
     void AttachHandlers() override;
 

@@ -46,55 +46,38 @@ struct TTexts {
 
 } // namespace
 
-void TTimerNavman::CreateActions()
-{
-    TDVMan::CreateActions();
-    BindActions(true);
-}
-
-void TTimerNavman::LinkActions()
-{
-    TDVMan::LinkActions();
-    BindActions(false);
-}
-
 void TTimerNavman::BindActions(bool create)
 {
-    // One list, in creation order: made anew, or found again after a stored
-    // description was loaded.
-    const auto bind = [this, create]<typename A>(A *&action, const char *id) {
-        const QString name = QString::fromLatin1(id);
-        action = create ? new A(name, this) : FindAction<A>(name);
-    };
-    bind(caPlay, "caPlay");
-    bind(naReculeDebut, "naReculeDebut");
-    bind(naReculeScene, "naReculeScene");
-    bind(naReculeTrack, "naReculeTrack");
-    bind(naRecule10Minutes, "naRecule10Minutes");
-    bind(naReculeMinute, "naReculeMinute");
-    bind(naReculeHigh, "naReculeHigh");
-    bind(naRecule10Secondes, "naRecule10Secondes");
-    bind(naReculeSeconde, "naReculeSeconde");
-    bind(naReculeMedium, "naReculeMedium");
-    bind(naRecule10Frames, "naRecule10Frames");
-    bind(naReculeFrame, "naReculeFrame");
-    bind(naReculeLow, "naReculeLow");
-    bind(naAvanceFin, "naAvanceFin");
-    bind(naAvanceScene, "naAvanceScene");
-    bind(naAvanceTrack, "naAvanceTrack");
-    bind(naAvance10Minutes, "naAvance10Minutes");
-    bind(naAvanceMinute, "naAvanceMinute");
-    bind(naAvanceHigh, "naAvanceHigh");
-    bind(naAvance10Secondes, "naAvance10Secondes");
-    bind(naAvanceSeconde, "naAvanceSeconde");
-    bind(naAvanceMedium, "naAvanceMedium");
-    bind(naAvance10Frames, "naAvance10Frames");
-    bind(naAvanceFrame, "naAvanceFrame");
-    bind(naAvanceLow, "naAvanceLow");
-    bind(caVitesseCompatible, "caVitesseCompatible");
-    bind(caSeekPrecision, "caSeekPrecision");
-    bind(iaSeekPrepos, "iaSeekPrepos");
-    bind(waStrPosition, "waStrPosition");
+    TDVMan::BindActions(create);
+    BindAction(caPlay, QStringLiteral("caPlay"), create);
+    BindAction(naReculeDebut, QStringLiteral("naReculeDebut"), create);
+    BindAction(naReculeScene, QStringLiteral("naReculeScene"), create);
+    BindAction(naReculeTrack, QStringLiteral("naReculeTrack"), create);
+    BindAction(naRecule10Minutes, QStringLiteral("naRecule10Minutes"), create);
+    BindAction(naReculeMinute, QStringLiteral("naReculeMinute"), create);
+    BindAction(naReculeHigh, QStringLiteral("naReculeHigh"), create);
+    BindAction(naRecule10Secondes, QStringLiteral("naRecule10Secondes"), create);
+    BindAction(naReculeSeconde, QStringLiteral("naReculeSeconde"), create);
+    BindAction(naReculeMedium, QStringLiteral("naReculeMedium"), create);
+    BindAction(naRecule10Frames, QStringLiteral("naRecule10Frames"), create);
+    BindAction(naReculeFrame, QStringLiteral("naReculeFrame"), create);
+    BindAction(naReculeLow, QStringLiteral("naReculeLow"), create);
+    BindAction(naAvanceFin, QStringLiteral("naAvanceFin"), create);
+    BindAction(naAvanceScene, QStringLiteral("naAvanceScene"), create);
+    BindAction(naAvanceTrack, QStringLiteral("naAvanceTrack"), create);
+    BindAction(naAvance10Minutes, QStringLiteral("naAvance10Minutes"), create);
+    BindAction(naAvanceMinute, QStringLiteral("naAvanceMinute"), create);
+    BindAction(naAvanceHigh, QStringLiteral("naAvanceHigh"), create);
+    BindAction(naAvance10Secondes, QStringLiteral("naAvance10Secondes"), create);
+    BindAction(naAvanceSeconde, QStringLiteral("naAvanceSeconde"), create);
+    BindAction(naAvanceMedium, QStringLiteral("naAvanceMedium"), create);
+    BindAction(naAvance10Frames, QStringLiteral("naAvance10Frames"), create);
+    BindAction(naAvanceFrame, QStringLiteral("naAvanceFrame"), create);
+    BindAction(naAvanceLow, QStringLiteral("naAvanceLow"), create);
+    BindAction(caVitesseCompatible, QStringLiteral("caVitesseCompatible"), create);
+    BindAction(caSeekPrecision, QStringLiteral("caSeekPrecision"), create);
+    BindAction(iaSeekPrepos, QStringLiteral("iaSeekPrepos"), create);
+    BindAction(waStrPosition, QStringLiteral("waStrPosition"), create);
 }
 
 void TTimerNavman::InitActions()

@@ -86,18 +86,11 @@ TVideoMan::~TVideoMan()
     m_framesNotifier.reset();
 }
 
-void TVideoMan::CreateActions()
+void TVideoMan::BindActions(bool create)
 {
-    TWindowLessMan::CreateActions();
-    naNextDecoderVideo = new TNopeAction(QStringLiteral("naNextDecoderVideo"), this);
-    caInsertDVCodes = new TCheckAction(QStringLiteral("caInsertDVCodes"), this);
-}
-
-void TVideoMan::LinkActions()
-{
-    TWindowLessMan::LinkActions();
-    naNextDecoderVideo = FindAction<TNopeAction>(QStringLiteral("naNextDecoderVideo"));
-    caInsertDVCodes = FindAction<TCheckAction>(QStringLiteral("caInsertDVCodes"));
+    TWindowLessMan::BindActions(create);
+    BindAction(naNextDecoderVideo, QStringLiteral("naNextDecoderVideo"), create);
+    BindAction(caInsertDVCodes, QStringLiteral("caInsertDVCodes"), create);
 }
 
 void TVideoMan::InitActions()

@@ -139,8 +139,7 @@ public:
 
 protected:
     void WndProc(TMessage &message) override;
-    void CreateActions() override;
-    void LinkActions() override;
+    void BindActions(bool create) override;
     void InitActions() override;
     void AttachHandlers() override;
     void CreateMessageControls() override;

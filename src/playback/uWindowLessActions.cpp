@@ -47,54 +47,29 @@ TRect ToTRect(const QRect &r)
 
 } // namespace
 
-void TWindowLessMan::CreateActions()
+void TWindowLessMan::BindActions(bool create)
 {
-    TKwActionComponent::CreateActions();
-    caFullscreen = new TCheckAction(QStringLiteral("caFullscreen"), this);
-    caFlipVertical = new TCheckAction(QStringLiteral("caFlipVertical"), this);
-    caFlipHorizontal = new TCheckAction(QStringLiteral("caFlipHorizontal"), this);
-    caExternalPreview = new TCheckAction(QStringLiteral("caExternalPreview"), this);
-    caKeepAspectratio = new TCheckAction(QStringLiteral("caKeepAspectratio"), this);
-    iaFullBorderWidth = new TIntegerAction(QStringLiteral("iaFullBorderWidth"), this);
-    iaInsertAlignLines = new TIntegerAction(QStringLiteral("iaInsertAlignLines"), this);
-    iaWinBorderWidth = new TIntegerAction(QStringLiteral("iaWinBorderWidth"), this);
-    iaBorderColor = new TColorAction(QStringLiteral("iaBorderColor"), this);
-    iaBackColor = new TColorAction(QStringLiteral("iaBackColor"), this);
-    caInsertTextOn = new TCheckAction(QStringLiteral("caInsertTextOn"), this);
-    iaInsertBorderWidth = new TIntegerAction(QStringLiteral("iaInsertBorderWidth"), this);
-    iaInsertBorderColor = new TColorAction(QStringLiteral("iaInsertBorderColor"), this);
-    faInsertFont = new TFontAction(QStringLiteral("faInsertFont"), this);
-    iaInsertTransparentColor = new TColorAction(QStringLiteral("iaInsertTransparentColor"), this);
-    caInsertAntiAliasing = new TCheckAction(QStringLiteral("caInsertAntiAliasing"), this);
-    daInsertTransparency = new TDoubleAction(QStringLiteral("daInsertTransparency"), this);
-    paInsertPosition = new TPointAction(QStringLiteral("paInsertPosition"), this);
-    raPreviewSave = new TRectAction(QStringLiteral("raPreviewSave"), this);
-    iaTimerInterval = new TIntegerAction(QStringLiteral("iaTimerInterval"), this);
-}
-
-void TWindowLessMan::LinkActions()
-{
-    TKwActionComponent::LinkActions();
-    caFullscreen = FindAction<TCheckAction>(QStringLiteral("caFullscreen"));
-    caFlipVertical = FindAction<TCheckAction>(QStringLiteral("caFlipVertical"));
-    caFlipHorizontal = FindAction<TCheckAction>(QStringLiteral("caFlipHorizontal"));
-    caExternalPreview = FindAction<TCheckAction>(QStringLiteral("caExternalPreview"));
-    caKeepAspectratio = FindAction<TCheckAction>(QStringLiteral("caKeepAspectratio"));
-    iaFullBorderWidth = FindAction<TIntegerAction>(QStringLiteral("iaFullBorderWidth"));
-    iaInsertAlignLines = FindAction<TIntegerAction>(QStringLiteral("iaInsertAlignLines"));
-    iaWinBorderWidth = FindAction<TIntegerAction>(QStringLiteral("iaWinBorderWidth"));
-    iaBorderColor = FindAction<TColorAction>(QStringLiteral("iaBorderColor"));
-    iaBackColor = FindAction<TColorAction>(QStringLiteral("iaBackColor"));
-    caInsertTextOn = FindAction<TCheckAction>(QStringLiteral("caInsertTextOn"));
-    iaInsertBorderWidth = FindAction<TIntegerAction>(QStringLiteral("iaInsertBorderWidth"));
-    iaInsertBorderColor = FindAction<TColorAction>(QStringLiteral("iaInsertBorderColor"));
-    faInsertFont = FindAction<TFontAction>(QStringLiteral("faInsertFont"));
-    iaInsertTransparentColor = FindAction<TColorAction>(QStringLiteral("iaInsertTransparentColor"));
-    caInsertAntiAliasing = FindAction<TCheckAction>(QStringLiteral("caInsertAntiAliasing"));
-    daInsertTransparency = FindAction<TDoubleAction>(QStringLiteral("daInsertTransparency"));
-    paInsertPosition = FindAction<TPointAction>(QStringLiteral("paInsertPosition"));
-    raPreviewSave = FindAction<TRectAction>(QStringLiteral("raPreviewSave"));
-    iaTimerInterval = FindAction<TIntegerAction>(QStringLiteral("iaTimerInterval"));
+    TKwActionComponent::BindActions(create);
+    BindAction(caFullscreen, QStringLiteral("caFullscreen"), create);
+    BindAction(caFlipVertical, QStringLiteral("caFlipVertical"), create);
+    BindAction(caFlipHorizontal, QStringLiteral("caFlipHorizontal"), create);
+    BindAction(caExternalPreview, QStringLiteral("caExternalPreview"), create);
+    BindAction(caKeepAspectratio, QStringLiteral("caKeepAspectratio"), create);
+    BindAction(iaFullBorderWidth, QStringLiteral("iaFullBorderWidth"), create);
+    BindAction(iaInsertAlignLines, QStringLiteral("iaInsertAlignLines"), create);
+    BindAction(iaWinBorderWidth, QStringLiteral("iaWinBorderWidth"), create);
+    BindAction(iaBorderColor, QStringLiteral("iaBorderColor"), create);
+    BindAction(iaBackColor, QStringLiteral("iaBackColor"), create);
+    BindAction(caInsertTextOn, QStringLiteral("caInsertTextOn"), create);
+    BindAction(iaInsertBorderWidth, QStringLiteral("iaInsertBorderWidth"), create);
+    BindAction(iaInsertBorderColor, QStringLiteral("iaInsertBorderColor"), create);
+    BindAction(faInsertFont, QStringLiteral("faInsertFont"), create);
+    BindAction(iaInsertTransparentColor, QStringLiteral("iaInsertTransparentColor"), create);
+    BindAction(caInsertAntiAliasing, QStringLiteral("caInsertAntiAliasing"), create);
+    BindAction(daInsertTransparency, QStringLiteral("daInsertTransparency"), create);
+    BindAction(paInsertPosition, QStringLiteral("paInsertPosition"), create);
+    BindAction(raPreviewSave, QStringLiteral("raPreviewSave"), create);
+    BindAction(iaTimerInterval, QStringLiteral("iaTimerInterval"), create);
 }
 
 void TWindowLessMan::InitActions()

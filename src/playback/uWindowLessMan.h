@@ -174,8 +174,7 @@ public:
 
 protected:
     void WndProc(TMessage &message) override;
-    void CreateActions() override;
-    void LinkActions() override;
+    void BindActions(bool create) override;
     void InitActions() override;
     void AttachHandlers() override;
     bool eventFilter(QObject *watched, QEvent *event) override;

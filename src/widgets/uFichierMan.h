@@ -138,8 +138,7 @@ public:
     TDropFileSourceW *DropSource() const { return m_dropSource; }
 
 protected:
-    void CreateActions() override;
-    void LinkActions() override;
+    void BindActions(bool create) override;
     void InitActions() override;
     void AttachHandlers() override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -37,42 +37,23 @@ QString RecentName(const char *stem, int k)
 
 } // namespace
 
-void TFichierMan::CreateActions()
+void TFichierMan::BindActions(bool create)
 {
-    TKwActionComponent::CreateActions();
-    naNewFile = new TNopeAction(QStringLiteral("naNewFile"), this);
-    waOpenFile = new TWidestringAction(QStringLiteral("waOpenFile"), this);
-    waCurrentFileName = new TWidestringAction(QStringLiteral("waCurrentFileName"), this);
-    baOpenLastFile = new TBooleanAction(QStringLiteral("baOpenLastFile"), this);
-    waInitialDir = new TWidestringAction(QStringLiteral("waInitialDir"), this);
-    naPasteFile = new TNopeAction(QStringLiteral("naPasteFile"), this);
-    naSaveFile = new TNopeAction(QStringLiteral("naSaveFile"), this);
-    waSaveFileAs = new TWidestringAction(QStringLiteral("waSaveFileAs"), this);
-    naCloseFile = new TNopeAction(QStringLiteral("naCloseFile"), this);
-    naParentFolder = new TNopeAction(QStringLiteral("naParentFolder"), this);
+    TKwActionComponent::BindActions(create);
+    BindAction(naNewFile, QStringLiteral("naNewFile"), create);
+    BindAction(waOpenFile, QStringLiteral("waOpenFile"), create);
+    BindAction(waCurrentFileName, QStringLiteral("waCurrentFileName"), create);
+    BindAction(baOpenLastFile, QStringLiteral("baOpenLastFile"), create);
+    BindAction(waInitialDir, QStringLiteral("waInitialDir"), create);
+    BindAction(naPasteFile, QStringLiteral("naPasteFile"), create);
+    BindAction(naSaveFile, QStringLiteral("naSaveFile"), create);
+    BindAction(waSaveFileAs, QStringLiteral("waSaveFileAs"), create);
+    BindAction(naCloseFile, QStringLiteral("naCloseFile"), create);
+    BindAction(naParentFolder, QStringLiteral("naParentFolder"), create);
     for (int k = 1; k <= kRecentCount; ++k)
-        naRecent[size_t(k - 1)] = new TNopeAction(RecentName("naRecent", k), this);
+        BindAction(naRecent[size_t(k - 1)], RecentName("naRecent", k), create);
     for (int k = 1; k <= kRecentCount; ++k)
-        waRecentFilename[size_t(k - 1)] = new TWidestringAction(RecentName("waRecentFilename", k), this);
-}
-
-void TFichierMan::LinkActions()
-{
-    TKwActionComponent::LinkActions();
-    naNewFile = FindAction<TNopeAction>(QStringLiteral("naNewFile"));
-    waOpenFile = FindAction<TWidestringAction>(QStringLiteral("waOpenFile"));
-    waCurrentFileName = FindAction<TWidestringAction>(QStringLiteral("waCurrentFileName"));
-    baOpenLastFile = FindAction<TBooleanAction>(QStringLiteral("baOpenLastFile"));
-    waInitialDir = FindAction<TWidestringAction>(QStringLiteral("waInitialDir"));
-    naPasteFile = FindAction<TNopeAction>(QStringLiteral("naPasteFile"));
-    naSaveFile = FindAction<TNopeAction>(QStringLiteral("naSaveFile"));
-    waSaveFileAs = FindAction<TWidestringAction>(QStringLiteral("waSaveFileAs"));
-    naCloseFile = FindAction<TNopeAction>(QStringLiteral("naCloseFile"));
-    naParentFolder = FindAction<TNopeAction>(QStringLiteral("naParentFolder"));
-    for (int k = 1; k <= kRecentCount; ++k) {
-        naRecent[size_t(k - 1)] = FindAction<TNopeAction>(RecentName("naRecent", k));
-        waRecentFilename[size_t(k - 1)] = FindAction<TWidestringAction>(RecentName("waRecentFilename", k));
-    }
+        BindAction(waRecentFilename[size_t(k - 1)], RecentName("waRecentFilename", k), create);
 }
 
 void TFichierMan::InitActions()

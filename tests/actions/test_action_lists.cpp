@@ -241,3 +241,64 @@ TEST(ActionComponent, CreationPathsAndMessageWindow)
     fresh.reset();
     EXPECT_FALSE(TMessageWindow::PostMessage(handle, WM_NAV_FRAMEDURATION));
 }
+
+namespace {
+
+// A manager and a derived one that name their actions once, in BindActions.
+class BoundMan : public TKwActionComponent {
+public:
+    using TKwActionComponent::TKwActionComponent;
+    TCheckAction *caMute = nullptr;
+    TIntegerAction *iaVolume = nullptr;
+
+protected:
+    void BindActions(bool create) override
+    {
+        TKwActionComponent::BindActions(create);
+        BindAction(caMute, QStringLiteral("caMute"), create);
+        BindAction(iaVolume, QStringLiteral("iaVolume"), create);
+    }
+};
+
+class DerivedBoundMan : public BoundMan {
+public:
+    using BoundMan::BoundMan;
+    TNopeAction *naQuit = nullptr;
+
+protected:
+    void BindActions(bool create) override
+    {
+        BoundMan::BindActions(create);
+        BindAction(naQuit, QStringLiteral("naQuit"), create);
+    }
+};
+
+QStringList InternalIds(const TCustomKwActionList &list)
+{
+    QStringList ids;
+    for (TCustomAbstractAction *action : list.TypedActions())
+        ids << action->InternalId();
+    return ids;
+}
+
+} // namespace
+
+TEST(ActionComponent, OneListMakesTheActionsAndFindsThemAgain)
+{
+    DerivedBoundMan fresh;
+    fresh.CreateNew();
+    EXPECT_EQ(InternalIds(fresh), (QStringList{"caMute", "iaVolume", "naQuit"}));
+    EXPECT_EQ(fresh.caMute->InternalId(), "caMute");
+    EXPECT_EQ(fresh.naQuit->InternalId(), "naQuit");
+
+    // Restored in another order, one of them of another type, one missing.
+    DerivedBoundMan restored;
+    auto *quit = new TNopeAction(QStringLiteral("naQuit"), &restored);
+    auto *volume = new TIntegerAction(QStringLiteral("iaVolume"), &restored);
+    new TNopeAction(QStringLiteral("caMute"), &restored);
+    restored.Loaded();
+    EXPECT_EQ(restored.naQuit, quit);
+    EXPECT_EQ(restored.iaVolume, volume);
+    EXPECT_EQ(restored.caMute, nullptr);
+    EXPECT_EQ(InternalIds(restored).size(), 3);
+}
