@@ -13,6 +13,7 @@
 // With BENCH_VERBOSE set in the environment every run is printed as well.
 
 #include "uAudioRenderer.h"
+#include "uBuildThread.h"
 #include "uDVMan.h"
 #include "uGraphBuilder.h"
 #include "uVideoRenderer.h"

@@ -5,6 +5,7 @@
 #include "uAppIcon.h"
 #include "uBaseCommon.h"
 #include "uBlocsFrame.h"
+#include "uBuildThread.h"
 #include "uDataVue.h"
 #include "uDecoderPreload.h"
 #include "uFirstInput.h"

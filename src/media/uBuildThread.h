@@ -11,6 +11,7 @@
 // Results: 1 video and audio, 2 video only, 3 audio only, 4 failure.  An
 // exception escaping the build routine counts as 4; the thread stays ready.
 
+#include "uBuildResult.h"
 #include "uMessageWindow.h"
 
 #include <QString>
@@ -23,8 +24,6 @@
 #include <mutex>
 
 namespace dd {
-
-enum : std::uint8_t { kBuildVideoAudio = 1, kBuildVideoOnly = 2, kBuildAudioOnly = 3, kBuildFailed = 4 };
 
 class TBuildThread : public QThread {
     Q_OBJECT

@@ -8,10 +8,12 @@
 //
 // The graph connects source -> notifier -> decoder -> renderer per stream,
 // always directly.  Results: kBuildVideoAudio, kBuildVideoOnly,
-// kBuildAudioOnly, kBuildFailed (uBuildThread.h).
+// kBuildAudioOnly, kBuildFailed (uBuildResult.h).
 
-#include "uBuildThread.h" // the build results
-#include "uFilterGraph.h"
+#include "uBuildResult.h"
+#include "uGstRef.h"
+#include "uHResult.h"
+#include "uMessageWindow.h"
 
 #include <QString>
 #include <cstdint>
@@ -23,6 +25,7 @@ class TDecoderMan;
 class TFilterRec;
 class TGrapheMan;
 class TVideoRenderer;
+enum class TStreamKind;
 enum class TVideoOutput;
 
 class TGraphBuilder {

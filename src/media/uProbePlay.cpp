@@ -1,6 +1,7 @@
 #include "uProbePlay.h"
 
 #include "uAudioNotifier.h"
+#include "uBuildThread.h"
 #include "uDVMan.h"
 #include "uFormatNames.h"
 #include "uGraphBuilder.h"

@@ -5,6 +5,7 @@
 
 #include "media_test_support.h"
 
+#include "uBuildThread.h"
 #include "uDVMan.h"
 #include "uDecoderBin.h"
 #include "uDecoders.h"

@@ -4,6 +4,7 @@
 
 #include "media_test_support.h"
 
+#include "uBuildThread.h"
 #include "uCapsMediaType.h"
 #include "uDVMan.h"
 #include "uDecoderMan.h"

@@ -6,6 +6,7 @@
 // builder, the build thread and the main window's start and finished steps,
 // on the media fixtures.
 
+#include "uBuildThread.h"
 #include "uGraphBuilder.h"
 #include "uGstRef.h"
 #include "uTimerNavMan.h"
