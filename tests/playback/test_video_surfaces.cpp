@@ -8,6 +8,7 @@
 
 #include "e2e_support.h"
 #include "playback_support.h"
+#include "support/scoped_env.h"
 #include "uVideoGeometry.h"
 #include "uVideoOutput.h"
 #include "uVideoSurface.h"
@@ -210,6 +211,8 @@ TEST(VideoOutput, AContextIsMadeOnlyWhereAGpuOrTheOverrideAsksForIt)
 int main(int argc, char **argv)
 {
     std::unique_ptr<dd::e2e::TXvfb> xvfb;
+    // Put back after the run, before the X server it may name goes.
+    dd::test::TScopedEnv env;
     bool listing = false;
     for (int i = 1; i < argc; ++i)
         listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
@@ -217,16 +220,16 @@ int main(int argc, char **argv)
         xvfb = std::make_unique<dd::e2e::TXvfb>();
         QString error;
         if (xvfb->Start(error))
-            qputenv("DISPLAY", xvfb->Display().toLocal8Bit());
+            env.Set("DISPLAY", xvfb->Display().toStdString());
         else
             xvfb.reset();
     }
     // QOpenGLWidget needs a windowing platform: the X server's, when there
     // is one.
     if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        env.Set("QT_QPA_PLATFORM", "xcb");
     else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        env.Set("QT_QPA_PLATFORM", "offscreen");
     int result = 0;
     {
         QApplication app(argc, argv);
