@@ -11,7 +11,6 @@
 #include "uThreadOpen.h"
 #include "uVideoFichier.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 #include <QDebug>
@@ -108,9 +107,8 @@ void TKwFileBox::StopScan()
     m_aborting = true;
     if (m_reportDepth > 0)
         return;
-    // The worker's reports run here: keep them flowing while it winds down.
-    while (m_busy)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The worker's reports run here while it winds down.
+    m_worker->WaitForJobEnd();
 }
 
 void TKwFileBox::BeginJob()

@@ -8,10 +8,12 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <chrono>
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
@@ -77,7 +79,28 @@ TThreadOpen::~TThreadOpen()
     m_wake.notify_all();
     // The worker may be waiting for the main thread in one of its reports.
     while (!wait(10))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        RunReports();
+}
+
+void TThreadOpen::RunReports()
+{
+    // The reports are calls queued to the box.  Under the GLib event
+    // dispatcher a nested processEvents does not deliver the calls that were
+    // already queued behind the event being handled (an abort run from a
+    // queued call, as a menu or a script may run it): they are sent here
+    // directly, or the worker and this wait would wait for each other for ever.
+    QCoreApplication::sendPostedEvents(m_box, QEvent::MetaCall);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TThreadOpen::WaitForJobEnd()
+{
+    while (m_box->Busy()) {
+        RunReports();
+        // Woken at the job's end; a report posted meanwhile waits this long.
+        std::unique_lock lock(m_lock);
+        m_jobEnded.wait_for(lock, std::chrono::milliseconds(5), [this] { return !m_box->Busy(); });
+    }
 }
 
 bool TThreadOpen::MatchesMask(const QString &mask, const QString &name)
@@ -141,6 +164,7 @@ void TThreadOpen::run()
             std::lock_guard lock(m_lock);
             m_box->EndJob(m_pending);
         }
+        m_jobEnded.notify_all();
         OnMain([box = m_box] {
             if (box->OnOpenEnd)
                 box->OnOpenEnd();

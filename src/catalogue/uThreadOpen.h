@@ -33,6 +33,9 @@ public:
     // Main thread: hands over a job and wakes the worker.  The file box has
     // stopped any running job first.
     void Resume(quint8 job, const QStringList &paths);
+    // Main thread: runs the worker's reports until the job handed over last
+    // has ended (the file box has asked it to stop).
+    void WaitForJobEnd();
 
     // Read by the main thread's handlers during the worker's reports.
     QString CurrentFolder() const { return m_currentFolder; }
@@ -64,10 +67,13 @@ private:
     // Runs f on the main thread and waits for it.
     template <typename F>
     void OnMain(F &&f);
+    // Main thread: runs the reports the worker waits for, and other events.
+    void RunReports();
 
     TKwFileBox *m_box;
     std::mutex m_lock;
     std::condition_variable m_wake;
+    std::condition_variable m_jobEnded;
     bool m_pending = false;
     bool m_terminate = false;
     quint8 m_job = 0;

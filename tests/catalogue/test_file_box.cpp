@@ -587,6 +587,36 @@ TEST_F(FileBox, AbortStopsAScanAndTheNextJobRuns)
     EXPECT_EQ(m_found.size(), 10);
 }
 
+TEST_F(FileBox, AnAbortQueuedAheadOfAReportEnds)
+{
+    // An abort run from a queued call (a menu, a script) while the worker's
+    // report already waits in the queue behind it: the abort must run that
+    // report, or each waits for the other.
+    const QString top = Folder("queued");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(test::MakeClip(QString("%1/c%2.mp4").arg(top).arg(i)));
+    QMetaObject::invokeMethod(m_box.naAbort, &QAction::trigger, Qt::QueuedConnection);
+    m_box.OpenFolder(top);
+    // Starting a job asks any running one to stop; the worker clears that as
+    // it begins the job, then reports the start and waits.  Nothing runs the
+    // queue meanwhile, so the report lines up behind the abort.
+    QElapsedTimer clock;
+    clock.start();
+    while (m_box.Aborting() && clock.elapsed() < 10000)
+        QThread::msleep(1);
+    QThread::msleep(100);
+    // A stalled wait is freed by a call queued later, so the test ends.
+    bool stalled = false;
+    QTimer::singleShot(20000, &m_box, [this, &stalled] {
+        stalled = true;
+        QMetaObject::invokeMethod(&m_box, [] {}, Qt::QueuedConnection);
+    });
+    WaitIdle();
+    EXPECT_FALSE(stalled) << "the abort waited for a report queued behind it";
+    EXPECT_EQ(m_events, QStringList({"start", "end"}));
+    EXPECT_TRUE(m_found.isEmpty());
+}
+
 TEST_F(FileBox, ClearBaseAsksFirst)
 {
     Catalogue("/m/a.mp4");
