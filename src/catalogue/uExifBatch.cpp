@@ -22,9 +22,11 @@ namespace {
 // the tool never waits for the worker.
 constexpr int kQueuedPerProcess = 3;
 // A second process costs a start of the tool (about 0.15 s of processor
-// time, more than 30 files' work); it is started only for a backlog of files
-// long enough to gain from a second core.
-constexpr int kSecondProcessBacklog = 32;
+// time, more than 30 files' work); it is started only for a job with enough
+// files to gain from a second core: files already run plus those waiting.
+// A scan announces a folder at a time, so the backlog alone stays short in a
+// tree of small folders, however many files the job holds.
+constexpr int kSecondProcessJobFiles = 32;
 
 } // namespace
 
@@ -184,10 +186,10 @@ void TExifBatchPool::TopUp()
 {
     while (!m_announced.empty()) {
         TExifBatch *target = LeastLoaded();
-        // A second process only once the first has work queued and enough
-        // files wait behind it.
-        if ((!target || (target->InFlight() > 0 && int(m_announced.size()) >= kSecondProcessBacklog))
-            && int(m_batches.size()) < m_maxProcesses)
+        // A second process only once the first has work queued, a file waits
+        // behind it and the job has many files.
+        const bool manyFiles = m_runsInJob + int(m_announced.size()) >= kSecondProcessJobFiles;
+        if ((!target || (target->InFlight() > 0 && manyFiles)) && int(m_batches.size()) < m_maxProcesses)
             if (TExifBatch *started = StartBatch())
                 target = started;
         if (!target || target->InFlight() >= kQueuedPerProcess)
@@ -213,6 +215,7 @@ void TExifBatchPool::Announce(const QStringList &arguments)
 
 void TExifBatchPool::Forget()
 {
+    m_runsInJob = 0;
     m_announced.clear();
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
         it->Batch->Abandon(it->Id);
@@ -222,12 +225,16 @@ void TExifBatchPool::Forget()
 TExifRunResult TExifBatchPool::Run(const QString &tool, const QString &argument, QByteArray &output)
 {
     if (tool != m_tool) {
-        Forget();
+        // What was queued in the other tool's processes goes with them; the
+        // files announced are still to come (the tool is first known here,
+        // after the scan has announced its first files).
+        m_pending.clear();
         m_batches.clear();
         m_tool = tool;
     }
     if (const auto at = std::find(m_announced.begin(), m_announced.end(), argument); at != m_announced.end())
         m_announced.erase(at);
+    ++m_runsInJob;
     if (!m_pending.contains(argument)) {
         TExifBatch *target = LeastLoaded();
         if (!target)

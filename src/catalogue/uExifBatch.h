@@ -9,7 +9,7 @@
 // two thread wake-ups per file, which a loaded machine makes slow.  So the
 // session keeps a few requests queued ahead in each process (the files the
 // worker said it will ask for next) and runs up to two processes, one per
-// core; the second only while many files wait.  Everything here runs on the session's thread.
+// core; the second only for a job with many files.  Everything here runs on the session's thread.
 
 #include <QByteArray>
 #include <QHash>
@@ -82,7 +82,7 @@ public:
     // those already announced (a sub-folder is scanned before the rest of its
     // parent).
     void Announce(const QStringList &arguments);
-    // Nothing announced will be asked for any more.
+    // Nothing announced will be asked for any more: the job has ended.
     void Forget();
     qint64 FirstProcessId() const;
     // The batch processes running.
@@ -104,6 +104,7 @@ private:
     int m_maxProcesses;
     std::vector<std::unique_ptr<TExifBatch>> m_batches;
     std::deque<QString> m_announced;
+    int m_runsInJob = 0; // runs since the last Forget
     QHash<QString, TPending> m_pending;
 };
 

@@ -37,8 +37,8 @@ class TExifBatchPool;
 
 // Gives the creating thread batch-mode exiftool processes for as long as the
 // session lives (started at the first run): one, and a second on a machine
-// with two cores or more while a long list of announced files waits.  Sessions nest; each must be destroyed on the thread
-// that created it.
+// with two cores or more once a job has many files.  Sessions nest; each must
+// be destroyed on the thread that created it.
 class TExifToolSession {
 public:
     TExifToolSession();

@@ -286,6 +286,51 @@ void TThreadOpen::ScanPlayList(const QString &fileName)
     }
 }
 
+bool TThreadOpen::ListFolder(const QString &folder, const QString &mask, QStringList &names, bool reportSkipped)
+{
+    const QByteArray encodedFolder = QFile::encodeName(folder.isEmpty() ? QStringLiteral("./") : folder);
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(encodedFolder.constData()), closedir);
+    if (!dir)
+        return false;
+    while (const dirent *entry = readdir(dir.get())) {
+        QString name;
+        if (!DecodeName(entry->d_name, name)) {
+            if (reportSkipped)
+                SkipName(encodedFolder + entry->d_name, folder + name);
+            continue;
+        }
+        if (MatchesMask(mask, name))
+            names << name;
+    }
+    return true;
+}
+
+QStringList TThreadOpen::LookAhead(const QString &folder, const QString &mask, const QStringList &names, bool recurse)
+{
+    QStringList paths;
+    for (const QString &name : names) {
+        if (m_box->Aborting())
+            break;
+        const QString path = folder + name;
+        struct stat info {};
+        if (!recurse || name == QLatin1String(".") || name == QLatin1String("..")
+            || lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            paths << path;
+            continue;
+        }
+        // The sub-folders Scan will enter (links to folders are not).
+        if ((m_stayOnDevice && info.st_dev != m_device) || m_visited.count({info.st_dev, info.st_ino}))
+            continue;
+        const QString subMask = name == mask ? QStringLiteral("*.*") : mask;
+        QStringList subNames;
+        if (!HasWildcard(subMask) || !ListFolder(path + QLatin1Char('/'), subMask, subNames, false))
+            continue;
+        for (const QString &subName : subNames)
+            paths << path + QLatin1Char('/') + subName;
+    }
+    return paths;
+}
+
 int TThreadOpen::Scan(const QString &pattern, bool recurse)
 {
     if (m_box->Aborting())
@@ -293,7 +338,6 @@ int TThreadOpen::Scan(const QString &pattern, bool recurse)
     const qsizetype slash = pattern.lastIndexOf(QLatin1Char('/'));
     const QString folder = pattern.left(slash + 1);
     const QString mask = pattern.mid(slash + 1);
-    const QByteArray encodedFolder = QFile::encodeName(folder.isEmpty() ? QStringLiteral("./") : folder);
 
     // The entries of the folder that match the mask, in the order the file
     // system gives them.  A mask without wildcards names one entry.
@@ -305,29 +349,13 @@ int TThreadOpen::Scan(const QString &pattern, bool recurse)
         if (lstat(QFile::encodeName(folder + mask).constData(), &info) != 0)
             return 0;
         names << mask;
-    } else {
-        std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(encodedFolder.constData()), closedir);
-        if (!dir) {
-            qWarning() << "scan: cannot read the folder" << folder;
-            return 0;
-        }
-        while (const dirent *entry = readdir(dir.get())) {
-            QString name;
-            if (!DecodeName(entry->d_name, name)) {
-                SkipName(encodedFolder + entry->d_name, folder + name);
-                continue;
-            }
-            if (MatchesMask(mask, name))
-                names << name;
-        }
+    } else if (!ListFolder(folder, mask, names, true)) {
+        qWarning() << "scan: cannot read the folder" << folder;
+        return 0;
     }
 
-    if (names.size() > 1) {
-        QStringList paths;
-        for (const QString &name : names)
-            paths << folder + name;
-        AnnounceFiles(paths);
-    }
+    if (const QStringList ahead = LookAhead(folder, mask, names, recurse); ahead.size() > 1)
+        AnnounceFiles(ahead);
 
     m_currentFolder = folder;
     if (recurse)

@@ -58,6 +58,16 @@ private:
     // the number of file entries seen.
     int Scan(const QString &pattern, bool recurse);
     void ScanPlayList(const QString &fileName);
+    // Adds the names in folder that match mask to names, in the order the
+    // file system gives them; names that are not valid UTF-8 are left out
+    // (and reported when reportSkipped).  False when the folder cannot be read.
+    bool ListFolder(const QString &folder, const QString &mask, QStringList &names, bool reportSkipped);
+    // The paths the scan of folder's names will come to, in order, for the
+    // tool to work ahead: the names' own and, when the scan recurses, those in
+    // the sub-folders it will enter.  One level down is enough: a folder's
+    // scan looks ahead into its own sub-folders, and so the tool keeps working
+    // while the scan goes from one folder to the next.
+    QStringList LookAhead(const QString &folder, const QString &mask, const QStringList &names, bool recurse);
     // Tells the thread's exiftool session which of these files (absolute
     // paths, the others are left out) the job will read, in this order, so
     // that the tool works ahead.

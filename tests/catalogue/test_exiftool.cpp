@@ -1,6 +1,6 @@
 // exiftool: the tag lookup and the two mark-up texts on captured output, and
 // the runner on real files with the real tool: batch and one-shot runs agree,
-// a second process only for a long backlog, odd names reach the tool intact, a dead batch process falls back, a hung
+// a second process only for a job with many files, odd names reach the tool intact, a dead batch process falls back, a hung
 // tool is killed.
 
 #include "catalogue_support.h"
@@ -170,7 +170,7 @@ TEST_F(ExifRunner, AnnouncedFilesAnswerTheirOwnLinesInAnyOrder)
         EXPECT_EQ(name(files[i]), QString("c%1.mp4").arg(i));
 }
 
-TEST_F(ExifRunner, ASecondProcessOnlyForALongBacklog)
+TEST_F(ExifRunner, ASecondProcessOnlyForAJobWithManyFiles)
 {
     const QString clip = m_dir.filePath("clip.mp4");
     ASSERT_TRUE(test::MakeClip(clip));
@@ -179,8 +179,8 @@ TEST_F(ExifRunner, ASecondProcessOnlyForALongBacklog)
         files << m_dir.filePath(QString("c%1.mp4").arg(i));
         ASSERT_TRUE(QFile::copy(clip, files.last()));
     }
-    TExifToolSession session;
-    auto runAll = [&](const QStringList &some) {
+    const int both = std::min(2, QThread::idealThreadCount());
+    auto runAll = [&](TExifToolSession &session, const QStringList &some) {
         session.Announce(some);
         for (const QString &file : some) {
             QStringList lines;
@@ -188,10 +188,27 @@ TEST_F(ExifRunner, ASecondProcessOnlyForALongBacklog)
             EXPECT_EQ(GetTagValue("File Name", lines), QFileInfo(file).fileName());
         }
     };
-    runAll(files.mid(0, 5));
-    EXPECT_EQ(session.Pool().ProcessCount(), 1) << "a few files pay one start of the tool";
-    runAll(files.mid(5));
-    EXPECT_EQ(session.Pool().ProcessCount(), std::min(2, QThread::idealThreadCount()));
+    {
+        TExifToolSession session;
+        for (int job = 0; job < 2; ++job) {
+            runAll(session, files.mid(job * 5, 5));
+            session.Forget();
+        }
+        EXPECT_EQ(session.Pool().ProcessCount(), 1) << "small jobs pay one start of the tool";
+        // A scan of a tree of small folders announces a few files at a time.
+        for (int i = 10; i < 45; i += 7)
+            runAll(session, files.mid(i, 7));
+        EXPECT_EQ(session.Pool().ProcessCount(), both);
+    }
+    {
+        // Files announced before the tool's first run are queued ahead.
+        TExifToolSession session;
+        session.Announce(files);
+        QStringList lines;
+        ASSERT_TRUE(RunExifTool(files[0], lines));
+        EXPECT_EQ(session.Pool().ProcessCount(), both);
+        runAll(session, files.mid(1));
+    }
 }
 
 TEST_F(ExifRunner, OddNamesReachTheToolIntact)
