@@ -212,6 +212,28 @@ TEST_F(FileBox, ARescanRunsTheToolOnlyOnNewAndChangedFiles)
     EXPECT_EQ(Count("Width=64"), 4);
 }
 
+TEST_F(FileBox, AScanOfManySmallFoldersRunsTheToolOnTwoCores)
+{
+    // A scan hands the tool a folder's files at a time; with several files in
+    // each of many folders the job is long enough for a second process.
+    const QString top = Folder("small");
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(test::MakeClip(QString("%1/d%2/e%3/c%4.mp4").arg(top).arg(i % 4).arg(i % 2).arg(i)));
+    const QString starts = Folder("starts.txt");
+    const QString tool = Folder("exiftool-counted");
+    ASSERT_TRUE(test::WriteFile(tool, ("#!/bin/sh\necho started >> '" + starts + "'\nexec '" + DefaultExifToolPath() +
+                                       "' \"$@\"\n").toUtf8()));
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SetExifToolPath(tool);
+    m_box.OpenFolder(top);
+    WaitIdle();
+    SetExifToolPath(DefaultExifToolPath());
+    EXPECT_EQ(Count("Width=64"), 40);
+    QFile file(starts);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count('\n'), std::min(2, QThread::idealThreadCount()));
+}
+
 TEST_F(FileBox, ChangedFileIsReadAgain)
 {
     const QString clip = Folder("v/a.mp4");
